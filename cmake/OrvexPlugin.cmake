@@ -1,0 +1,63 @@
+set(ORVEX_LV2_URI "https://quillmar.audio/plugins/orvex-plate")
+
+# JUCE settings shared by every target that compiles JUCE modules.
+function(orvex_juce_defaults target)
+    target_compile_definitions(${target} PUBLIC
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1
+        JUCE_MODAL_LOOPS_PERMITTED=0)
+    target_link_libraries(${target} PUBLIC PkgConfig::ORVEX_CODECS)
+endfunction()
+
+# The plug-in: one shared-code target "OrvexPlate" (also linked by tests and
+# tools) and the VST3, LV2 and standalone wrappers around it.
+function(orvex_add_plugin)
+    juce_add_plugin(OrvexPlate
+        COMPANY_NAME "Quillmar Audio"
+        COMPANY_WEBSITE ""
+        COMPANY_EMAIL ""
+        PRODUCT_NAME "Orvex Plate"
+        VERSION 1.0.3
+        PLUGIN_MANUFACTURER_CODE QmAu
+        PLUGIN_CODE OxPl
+        FORMATS VST3 LV2 Standalone
+        IS_SYNTH FALSE
+        NEEDS_MIDI_INPUT FALSE
+        NEEDS_MIDI_OUTPUT FALSE
+        IS_MIDI_EFFECT FALSE
+        EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+        VST3_CATEGORIES Fx Reverb
+        LV2URI "${ORVEX_LV2_URI}"
+        COPY_PLUGIN_AFTER_BUILD FALSE)
+
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        "${PROJECT_SOURCE_DIR}/plugin/*.cpp"
+        "${PROJECT_SOURCE_DIR}/dsp/*.cpp"
+        "${PROJECT_SOURCE_DIR}/presets/*.cpp"
+        "${PROJECT_SOURCE_DIR}/editor/*.cpp")
+    target_sources(OrvexPlate PRIVATE ${sources})
+    target_include_directories(OrvexPlate PUBLIC "${PROJECT_SOURCE_DIR}")
+
+    orvex_juce_defaults(OrvexPlate)
+    target_compile_definitions(OrvexPlate PUBLIC
+        JucePlugin_LV2URI="${ORVEX_LV2_URI}"
+        JUCE_USE_FLAC=1
+        JUCE_USE_OGGVORBIS=1)
+
+    target_link_libraries(OrvexPlate
+        PRIVATE
+            juce::juce_audio_utils
+            juce::juce_dsp
+        PUBLIC
+            PkgConfig::FFTW3F
+            juce::juce_recommended_config_flags
+            juce::juce_recommended_warning_flags)
+    if(TARGET OrvexPlateBinaryData)
+        target_link_libraries(OrvexPlate PUBLIC OrvexPlateBinaryData)
+    endif()
+
+endfunction()

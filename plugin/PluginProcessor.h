@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class AudioPluginAudioProcessor : public juce::AudioProcessor
+{
+public:
+    // One channel of one impulse response: 690 partitions of 512 samples, in time order.
+    using ImpulseResponse = std::array<std::array<float, 512>, 690>;
+    using ImpulseResponseBank = std::vector<std::vector<ImpulseResponse>>;
+
+    static constexpr int numPlates = 5;
+    static constexpr int numTimes = 7;
+
+    AudioPluginAudioProcessor();
+    ~AudioPluginAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    juce::AudioProcessorValueTreeState parameters;
+
+private:
+    // Raw parameter values, read once per block by the audio thread.
+    std::atomic<float>* bypassValue = nullptr;
+    std::atomic<float>* modulateValue = nullptr;
+    std::atomic<float>* driveValue = nullptr;
+    std::atomic<float>* widthValue = nullptr;
+    std::atomic<float>* plateValue = nullptr;
+    std::atomic<float>* preDelayValue = nullptr;
+    std::atomic<float>* lowpassValue = nullptr;
+    std::atomic<float>* highpassValue = nullptr;
+    std::atomic<float>* mixValue = nullptr;
+    std::atomic<float>* timeValue = nullptr;
+    std::atomic<float>* inputGainValue = nullptr;
+    std::atomic<float>* outputGainValue = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPluginAudioProcessor)
+};

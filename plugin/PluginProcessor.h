@@ -48,6 +48,11 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
 
+    // Peak level of the latest block in dBFS (left, right), floor -100; written by
+    // the audio thread once per block, read by the editor's meters.
+    std::array<std::atomic<float>, 2> inputLevel { 0.0f, 0.0f };
+    std::array<std::atomic<float>, 2> outputLevel { 0.0f, 0.0f };
+
 private:
     // Raw parameter values, read once per block by the audio thread.
     std::atomic<float>* bypassValue = nullptr;

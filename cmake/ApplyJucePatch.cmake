@@ -7,6 +7,10 @@ foreach(var JUCE_MODULES_DIR DEST PATCH PATCH_PROGRAM)
     endif()
 endforeach()
 
+# patch runs inside DEST, so relative paths are resolved first.
+get_filename_component(PATCH "${PATCH}" ABSOLUTE)
+get_filename_component(DEST "${DEST}" ABSOLUTE)
+
 file(REMOVE_RECURSE "${DEST}")
 file(MAKE_DIRECTORY "${DEST}/juce_audio_processors/format_types")
 file(COPY "${JUCE_MODULES_DIR}/juce_audio_plugin_client" DESTINATION "${DEST}")

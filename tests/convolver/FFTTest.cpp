@@ -39,7 +39,7 @@ TEST (FFT, AccumulatedProductInvertsToCircularConvolution)
         fft->forward (sa);
         fft->forward (sb);
         fft->forward (acc);
-        Transform::multiplyAccumulate (sa, sb, acc, 1.0f / size);
+        fft->multiplyAccumulate (sa, sb, acc, 1.0f / size);
         fft->inverse (acc);
 
         double worst = 0.0;

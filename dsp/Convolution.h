@@ -75,7 +75,7 @@ public:
         // take the old kernel's contribution out, put the new one in below.
         const bool counted = k >= 1 && k <= accumulated;
         if (counted)
-            Transform::multiplyAccumulate (inputBlocksBack (k - 1), kernel[k], pending, -scale);
+            fft.multiplyAccumulate (inputBlocksBack (k - 1), kernel[k], pending, -scale);
 
         auto& entry = kernel[k];
         std::transform (samples.begin(), samples.end(), entry.begin(), finiteOrZero);
@@ -83,7 +83,7 @@ public:
         fft.forward (entry);
 
         if (counted)
-            Transform::multiplyAccumulate (inputBlocksBack (k - 1), kernel[k], pending, scale);
+            fft.multiplyAccumulate (inputBlocksBack (k - 1), kernel[k], pending, scale);
     }
 
     T processed (T x) noexcept
@@ -126,7 +126,26 @@ private:
     void accumulateUpTo (std::size_t target) noexcept
     {
         for (; accumulated < target; ++accumulated)
-            Transform::multiplyAccumulate (inputBlocksBack (accumulated), kernel[accumulated + 1], pending, scale);
+            fft.multiplyAccumulate (inputBlocksBack (accumulated), kernel[accumulated + 1], pending, scale);
+
+        if (accumulated + 1 < N)
+        {
+            prefetchStart (inputBlocksBack (accumulated));
+            prefetchStart (kernel[accumulated + 1]);
+        }
+    }
+
+    // Starts the fetch of the first cache lines of both halves of the next
+    // slice's operands, which the memory prefetcher would otherwise only
+    // pick up after a few misses.
+    static void prefetchStart (const Spectrum& s) noexcept
+    {
+        constexpr std::size_t floatsPerLine = 64 / sizeof (float);
+        for (std::size_t line = 0; line < 8; ++line)
+        {
+            __builtin_prefetch (s.data() + line * floatsPerLine);
+            __builtin_prefetch (s.data() + B + line * floatsPerLine);
+        }
     }
 
     void finishBlock() noexcept
@@ -138,7 +157,7 @@ private:
         history[newest] = work;
         work.fill (0.0f);
 
-        Transform::multiplyAccumulate (history[newest], kernel[0], pending, scale);
+        fft.multiplyAccumulate (history[newest], kernel[0], pending, scale);
         fft.inverse (pending);
 
         for (std::size_t j = 0; j < B; ++j)

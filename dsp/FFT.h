@@ -98,9 +98,8 @@ MultiplyAccumulate pickMultiplyAccumulate() noexcept
 //
 // The transforms run out of place through FFTW's interleaved complex layout
 // and are repacked (FFTW's split-array real transforms are slower). Plans are
-// made once, at construction, under a process-wide lock (the FFTW
-// planner is not thread-safe). Transforms and accumulation allocate nothing
-// and may run on the audio thread. Every buffer passed in must be aligned to
+// made once, at construction, under a process-wide lock. Transforms and
+// accumulation allocate nothing and may run on the audio thread. Every buffer passed in must be aligned to
 // fftAlignment. The object is neither copied nor moved.
 template <std::size_t N>
 class FFT
@@ -116,8 +115,8 @@ public:
     {
         const std::lock_guard<std::mutex> lock (fftPlannerMutex());
 
-        // Planning on our own buffers; FFTW may scribble on them while it
-        // measures. Later executions pass other arrays of the same alignment.
+        // Planned on our own buffers, which the planner may overwrite; the
+        // transforms later pass the caller's arrays, of the same alignment.
         forwardPlan = fftwf_plan_dft_r2c_1d (static_cast<int> (N), time.data(), complexBins(), plannerFlags);
         inversePlan = fftwf_plan_dft_c2r_1d (static_cast<int> (N), complexBins(), time.data(), plannerFlags);
         assert (forwardPlan != nullptr && inversePlan != nullptr);
@@ -187,6 +186,6 @@ private:
     fftDetail::MultiplyAccumulate accumulate = fftDetail::pickMultiplyAccumulate<half>();
     fftwf_plan forwardPlan = nullptr;
     fftwf_plan inversePlan = nullptr;
-    AlignedBlock<N> time {};
+    AlignedBlock<N> time {}; // only for planning
     AlignedBlock<N + 2> interleaved {};
 };

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -51,13 +53,13 @@ public:
 
     void add (const Load& load) { versions[load.partition].push_back ({ load.call / B, &load.samples }); }
 
+    // Loads are added in call order, so each partition's versions are sorted.
     const Partition* at (std::size_t partition, std::size_t blockEnd) const
     {
-        const Partition* current = nullptr;
-        for (const auto& v : versions[partition])
-            if (v.fromBlock <= blockEnd)
-                current = v.samples;
-        return current;
+        const auto& v = versions[partition];
+        const auto after = std::upper_bound (v.begin(), v.end(), blockEnd,
+                                             [] (std::size_t b, const Version& x) { return b < x.fromBlock; });
+        return after == v.begin() ? nullptr : std::prev (after)->samples;
     }
 
 private:
@@ -114,6 +116,14 @@ std::vector<float> run (Convolver<N>& conv, const std::vector<float>& x, const s
     return y;
 }
 
+// Which partitions successive loads replace.
+enum class Order
+{
+    cyclic,          // 0, 1, 2, ...
+    skippingFirst,   // 1, 2, ..., N-1, 1, ...
+    random
+};
+
 struct Scenario
 {
     std::string name;
@@ -122,7 +132,7 @@ struct Scenario
     bool usedBeforeReset;       // instance ran with another kernel, then reset
     std::size_t loadStart;      // first load call
     std::size_t loadStride;     // calls between loads; 0: whole kernel loaded at loadStart
-    bool randomOrder;           // loads pick random partitions (else 0, 1, 2, ... cyclically)
+    Order order;
     std::size_t loadCount;
     std::size_t checks;         // 0: every output; otherwise sampled outputs
 };
@@ -152,7 +162,9 @@ protected:
         for (std::size_t n = 0; n < s.loadCount; ++n)
         {
             const std::size_t call = s.loadStart + n * s.loadStride;
-            const std::size_t k = s.randomOrder ? rng() % N : n % N;
+            const std::size_t k = s.order == Order::random          ? rng() % N
+                                : s.order == Order::skippingFirst ? 1 + n % (N - 1)
+                                                                  : n % N;
             loads.push_back ({ call, k, randomPartition (rng) });
         }
 
@@ -208,17 +220,20 @@ TEST_P (ConvolutionAccuracy, MatchesDirectConvolution)
 }
 
 // Loads every 97 calls (coprime with the block size) land at every position
-// of a block, before and after each partition's share of the spread sum.
+// of a block. Cycling the head's partitions 1 to 3 over 3 x 512 loads puts
+// each of them at every position, in particular right before and right
+// after its share of the spread sum was accumulated.
 INSTANTIATE_TEST_SUITE_P (
     CallPatterns, ConvolutionAccuracy,
     ::testing::Values (
-        Scenario { "head_loaded_up_front", 4, 24, false, 0, 0, false, 4, 0 },
-        Scenario { "head_reset_after_use", 4, 24, true, 0, 0, false, 4, 0 },
-        Scenario { "head_loaded_mid_block", 4, 24, false, 1300, 0, false, 4, 0 },
-        Scenario { "head_changes_at_every_block_position", 4, 104, false, 50, 97, true, 540, 0 },
-        Scenario { "tail_loaded_up_front", 686, 692, false, 0, 0, false, 686, 1500 },
-        Scenario { "tail_staged_reload_over_running_input", 686, 700, true, 0, 154, false, 2 * 686, 1500 },
-        Scenario { "tail_random_changes", 686, 720, false, 1000, 97, true, 3700, 1500 }),
+        Scenario { "head_loaded_up_front", 4, 24, false, 0, 0, Order::cyclic, 4, 0 },
+        Scenario { "head_reset_after_use", 4, 24, true, 0, 0, Order::cyclic, 4, 0 },
+        Scenario { "head_loaded_mid_block", 4, 24, false, 1300, 0, Order::cyclic, 4, 0 },
+        Scenario { "head_changes_at_every_block_position", 4, 296, false, 50, 97, Order::skippingFirst, 3 * 512, 0 },
+        Scenario { "head_random_changes", 4, 104, false, 50, 97, Order::random, 540, 0 },
+        Scenario { "tail_loaded_up_front", 686, 692, false, 0, 0, Order::cyclic, 686, 1500 },
+        Scenario { "tail_staged_reload_over_running_input", 686, 700, true, 0, 154, Order::cyclic, 2 * 686, 1500 },
+        Scenario { "tail_random_changes", 686, 720, false, 1000, 97, Order::random, 3700, 1500 }),
     [] (const auto& info) { return info.param.name; });
 
 // An impulse through a unit-impulse partition k comes out at exactly one call.

@@ -246,10 +246,10 @@ juce::Image rotaryStrip (const layout::Knob& look, int frames, bool bipolar, std
         g.setOrigin (0, k * look.frameHeight);
         g.reduceClipRegion (0, 0, look.frameWidth, look.frameHeight);
         const auto angle = layout::angleAt ((float) k / (float) (frames - 1));
-        if (look.arc > 0.0f)
-            drawRingValue (g, look, angle, bipolar);
         g.setOpacity (1.0f); // images are drawn with the current colour's opacity
         g.drawImageAt (body, 0, 0);
+        if (look.arc > 0.0f)
+            drawRingValue (g, look, angle, bipolar);
         drawPointer (g, look, angle, 1.0f);
     }
     return strip;

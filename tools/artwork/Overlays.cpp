@@ -54,7 +54,7 @@ juce::Rectangle<float> frame (juce::Image& image, juce::Graphics& g, const juce:
     g.setColour (juce::Colours::black);
     g.drawRoundedRectangle (panel.reduced (0.5f), 12.0f, 1.0f);
 
-    const auto titleArea = juce::Rectangle<float> (panel.getX(), panel.getY() + 48.0f, panel.getWidth(), 56.0f);
+    const auto titleArea = juce::Rectangle<float> (panel.getX(), panel.getY() + 80.0f, panel.getWidth(), 56.0f);
     Text::draw (g, titleText, titleArea, style (40.0f, palette::legend, 0.2f, 0.8f));
     g.setColour (palette::accent);
     g.fillRect (juce::Rectangle<float> (90.0f, 3.0f).withCentre ({ panel.getCentreX(), titleArea.getBottom() + 14.0f }));
@@ -64,6 +64,13 @@ juce::Rectangle<float> frame (juce::Image& image, juce::Graphics& g, const juce:
                                 panel.getBottomLeft() + juce::Point<float> (22.0f, -22.0f),
                                 panel.getBottomRight() + juce::Point<float> (-22.0f, -22.0f) })
         hardware::screw (g, corner, 7.0f, corner.x * 0.01f);
+
+    // Maker's mark along the bottom.
+    hardware::groove (g, { panel.getX() + 60.0f, panel.getBottom() - 92.0f, panel.getRight() - 60.0f,
+                           panel.getBottom() - 92.0f });
+    Text::draw (g, juce::String::fromUTF8 ("Orvex Plate  \u00b7  Quillmar Audio"),
+                { panel.getX(), panel.getBottom() - 78.0f, panel.getWidth(), 40.0f },
+                style (20.0f, palette::scale.withMultipliedBrightness (0.8f), 0.1f, 0.2f));
 
     return panel;
 }
@@ -80,7 +87,7 @@ juce::Image savePresetWindow()
     juce::Image image (juce::Image::ARGB, layout::canvasWidth, layout::canvasHeight, true);
     juce::Graphics g (image);
     frame (image, g, "SAVE USER PRESET", 0x5eed0101);
-    prompt (g, "Name of the new preset", 405.0f);
+    prompt (g, "Name of the new preset", 410.0f);
 
     // Seat for the white name field that the editor lays over it.
     const auto field = layout::nameEditor.bounds();
@@ -95,7 +102,7 @@ juce::Image deletePresetWindow()
     juce::Image image (juce::Image::ARGB, layout::canvasWidth, layout::canvasHeight, true);
     juce::Graphics g (image);
     frame (image, g, "DELETE USER PRESET", 0x5eed0102);
-    prompt (g, "Delete this preset for good?", 405.0f);
+    prompt (g, "Delete this preset for good?", 410.0f);
 
     // Band behind the preset name that the editor prints in white.
     const auto name = layout::presetNameLabel.bounds().reduced (150.0f, 4.0f);

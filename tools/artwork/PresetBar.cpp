@@ -63,7 +63,7 @@ juce::Path savePath()
     p.closeSubPath();
     p.setUsingNonZeroWinding (false);
     p.addRectangle (12.0f, 10.0f, 13.0f, 8.0f);
-    p.addRectangle (11.0f, 22.0f, 18.0f, 11.0f);
+    p.addRectangle (11.0f, 22.0f, 18.0f, 8.0f);
     p.addRectangle (20.5f, 11.5f, 3.0f, 5.0f);
     return p;
 }

@@ -204,7 +204,7 @@ void meterSection (juce::Graphics& g, const Place& meterPlace, const Place& clip
 void logo (juce::Graphics& g)
 {
     const auto area = layout::versionToggle.bounds();
-    const auto centre = juce::Point<float> (area.getCentreX() - 8.0f, area.getY() + 20.0f);
+    const auto centre = juce::Point<float> (area.getCentreX() - 14.0f, area.getY() + 20.0f);
 
     // Emblem: a ring with a tail, picked out in the accent colour.
     juce::Path emblem;

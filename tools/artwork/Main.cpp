@@ -38,8 +38,20 @@ bool writePng (const juce::File& folder, const juce::String& name, const juce::I
 }
 } // namespace
 
+// Frees the typeface and the framework's font caches on the way out.
+struct Shutdown
+{
+    ~Shutdown()
+    {
+        artwork::Text::releaseTypeface();
+        juce::DeletedAtShutdown::deleteAll();
+    }
+};
+
 int main (int argc, char* argv[])
 {
+    const Shutdown shutdown;
+
     const auto withPreview = argc == 5 && juce::String (argv[3]) == "--preview";
     if (argc != 3 && ! withPreview)
     {

@@ -19,6 +19,11 @@ bool Text::loadTypeface (const juce::File& fontFile)
     return typeface() != nullptr;
 }
 
+void Text::releaseTypeface()
+{
+    typeface() = nullptr;
+}
+
 juce::Font Text::font (float height, float extraKerning)
 {
     jassert (typeface() != nullptr);
@@ -31,7 +36,7 @@ juce::Font Text::font (float height, float extraKerning)
 float Text::width (const juce::String& text, float height, float extraKerning)
 {
     // The kerning is added after every glyph; the last one's does not count.
-    return font (height, extraKerning).getStringWidthFloat (text) - height * extraKerning * 0.5f;
+    return font (height, extraKerning).getStringWidthFloat (text) - height * extraKerning;
 }
 
 void Text::draw (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const Style& style)

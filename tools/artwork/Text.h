@@ -10,6 +10,7 @@ class Text
 {
 public:
     static bool loadTypeface (const juce::File& fontFile);
+    static void releaseTypeface();
 
     static juce::Font font (float height, float extraKerning = 0.0f);
 

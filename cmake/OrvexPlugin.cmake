@@ -41,7 +41,8 @@ function(orvex_add_plugin)
         "${PROJECT_SOURCE_DIR}/presets/*.cpp"
         "${PROJECT_SOURCE_DIR}/editor/*.cpp")
     target_sources(OrvexPlate PRIVATE ${sources})
-    target_include_directories(OrvexPlate PUBLIC "${PROJECT_SOURCE_DIR}")
+    # Consumers of the shared code (tests, tools) include JUCE module headers too.
+    target_include_directories(OrvexPlate PUBLIC "${PROJECT_SOURCE_DIR}" "${JUCE_MODULES_DIR}")
 
     orvex_juce_defaults(OrvexPlate)
     target_compile_definitions(OrvexPlate PUBLIC

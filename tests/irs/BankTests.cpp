@@ -95,7 +95,7 @@ bool banksEqual (const AudioPluginAudioProcessor& a, const AudioPluginAudioProce
 }
 } // namespace
 
-TEST (ImpulseResponseBank, StartsAsFiveByZeroFilledSevenWithNoRateFactor)
+TEST (ImpulseResponseBank, StartsZeroFilledFiveBySevenWithNoRateFactor)
 {
     auto processor = std::make_unique<AudioPluginAudioProcessor>();
     EXPECT_EQ (Probe::rateFactor (*processor), 0.0);

@@ -210,6 +210,12 @@ int main (int argc, char** argv)
                 return 1;
             }
         }
+        if (resources[i].hash == 0)
+        {
+            // Null and empty names hash to 0 and must find nothing.
+            std::fprintf (stderr, "orvex_binary_data: the name of %s hashes to 0\n", resources[i].fileName.c_str());
+            return 1;
+        }
         if (resources[i].size > 0x7fffffff)
         {
             std::fprintf (stderr, "orvex_binary_data: %s is too large\n", resources[i].fileName.c_str());

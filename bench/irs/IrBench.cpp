@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -65,7 +67,10 @@ int main (int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 3;
     const juce::ScopedJuceInitialiser_GUI juce;
-    std::printf ("hardware threads: %u, runs per figure: %d (medians)\n", std::thread::hardware_concurrency(), runs);
+    std::string load;
+    std::getline (std::ifstream ("/proc/loadavg"), load);
+    std::printf ("hardware threads: %u, runs per figure: %d (medians), load average: %s\n",
+                 std::thread::hardware_concurrency(), runs, load.c_str());
 
     auto processor = std::make_unique<AudioPluginAudioProcessor>();
     for (double rate : { 44100.0, 48000.0 })

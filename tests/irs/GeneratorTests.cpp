@@ -163,12 +163,12 @@ TEST (PlateTypes, AreDistinctPlatesNotCopiesOfOne)
 //==============================================================================
 TEST (PlateRendering, IsTheSameBytesOnEveryRunAndMatchesTheBuild)
 {
-    const auto& spec = plate::bankFiles()[7]; // Drum 1 sec: the quickest to render
-    ASSERT_EQ (spec.fileName, "Drum 1 sec.wav");
-    const auto modes = plate::plateModes (plate::plateTypes()[(size_t) spec.plate]);
+    const auto& file = plate::bankFiles()[7]; // Drum 1 sec: the quickest to render
+    ASSERT_EQ (file.fileName, "Drum 1 sec.wav");
+    const auto modes = plate::plateModes (plate::plateTypes()[(size_t) file.plate]);
 
-    const auto first = plate::renderIr (spec, modes).wav;
-    const auto second = plate::renderIr (spec, plate::plateModes (plate::plateTypes()[(size_t) spec.plate])).wav;
+    const auto first = plate::renderIr (file, modes).wav;
+    const auto second = plate::renderIr (file, plate::plateModes (plate::plateTypes()[(size_t) file.plate])).wav;
     EXPECT_TRUE (first == second);
     EXPECT_TRUE (first == readFileBytes (builtIrPath ("Drum 1 sec.wav")));
 }

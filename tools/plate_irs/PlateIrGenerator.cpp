@@ -13,11 +13,11 @@
 
 namespace plate
 {
-RenderedIr renderIr (const IrSpec& spec, const std::vector<PlateMode>& modes)
+RenderedIr renderIr (const IrFile& file, const std::vector<PlateMode>& modes)
 {
-    const auto& type = plateTypes()[(size_t) spec.plate];
-    const double seconds = spec.frames / sampleRate;
-    const Damping damping = calibratedDamping (modes, type.lossPerHertz, spec.nominalSeconds, seconds);
+    const auto& type = plateTypes()[(size_t) file.plate];
+    const double seconds = file.frames / sampleRate;
+    const Damping damping = calibratedDamping (modes, type.lossPerHertz, file.nominalSeconds, seconds);
 
     std::vector<DampedMode> damped;
     damped.reserve (modes.size());
@@ -32,22 +32,22 @@ RenderedIr renderIr (const IrSpec& spec, const std::vector<PlateMode>& modes)
         damped.push_back ({ omegaDamped, sigma, mode.gainLeft * velocity, mode.gainRight * velocity });
     }
 
-    auto pcm = finishedPcm24 (renderModes (damped, spec.frames, sampleRate), sampleRate);
+    auto pcm = finishedPcm24 (renderModes (damped, file.frames, sampleRate), sampleRate);
     return { wavBytes24 (pcm, 2, (int) sampleRate), damping, predictedMidDecay (modes, damping, seconds) };
 }
 
 bool generateBank (const std::string& folder, int threads,
-                   const std::function<void (const IrSpec&, const RenderedIr&)>& report)
+                   const std::function<void (const IrFile&, const RenderedIr&)>& report)
 {
     std::vector<std::vector<PlateMode>> modes;
     for (const auto& type : plateTypes())
         modes.push_back (plateModes (type));
 
     // Largest jobs first keeps the threads evenly busy to the end.
-    std::vector<const IrSpec*> jobs;
-    for (const auto& spec : bankFiles())
-        jobs.push_back (&spec);
-    std::stable_sort (jobs.begin(), jobs.end(), [&] (const IrSpec* a, const IrSpec* b)
+    std::vector<const IrFile*> jobs;
+    for (const auto& file : bankFiles())
+        jobs.push_back (&file);
+    std::stable_sort (jobs.begin(), jobs.end(), [&] (const IrFile* a, const IrFile* b)
     {
         return double (a->frames) * (double) modes[(size_t) a->plate].size()
              > double (b->frames) * (double) modes[(size_t) b->plate].size();
@@ -61,14 +61,14 @@ bool generateBank (const std::string& folder, int threads,
     {
         for (size_t i = next++; i < jobs.size(); i = next++)
         {
-            const auto& spec = *jobs[i];
-            const auto rendered = renderIr (spec, modes[(size_t) spec.plate]);
-            if (! writeFileAtomically (folder + "/" + spec.fileName, rendered.wav))
+            const auto& file = *jobs[i];
+            const auto rendered = renderIr (file, modes[(size_t) file.plate]);
+            if (! writeFileAtomically (folder + "/" + file.fileName, rendered.wav))
                 ok = false;
             if (report)
             {
                 std::lock_guard<std::mutex> lock (reportMutex);
-                report (spec, rendered);
+                report (file, rendered);
             }
         }
     };

@@ -21,9 +21,9 @@ const std::array<PlateType, numPlates>& plateTypes()
     return types;
 }
 
-const std::array<IrSpec, numPlates * numTimes>& bankFiles()
+const std::array<IrFile, numPlates * numTimes>& bankFiles()
 {
-    static const std::array<IrSpec, numPlates * numTimes> files = []
+    static const std::array<IrFile, numPlates * numTimes> files = []
     {
         const double seconds[numTimes] { 1.0, 2.0, 2.5, 3.0, 4.0, 6.0, 8.0 };
         const char* labels[numTimes] { "1", "2", "2.5", "3", "4", "6", "8" };
@@ -35,7 +35,7 @@ const std::array<IrSpec, numPlates * numTimes>& bankFiles()
             { 68145, 148121, 186162, 206592, 258058, 368808, 413582 },
         };
 
-        std::array<IrSpec, numPlates * numTimes> list;
+        std::array<IrFile, numPlates * numTimes> list;
         for (int p = 0; p < numPlates; ++p)
             for (int t = 0; t < numTimes; ++t)
                 list[(size_t) (p * numTimes + t)] = { p, t, seconds[t],

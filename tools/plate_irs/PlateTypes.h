@@ -33,7 +33,7 @@ inline constexpr double sampleRate = 48000.0;
 const std::array<PlateType, numPlates>& plateTypes();
 
 // One file of the bank: its position, nominal mid-band decay time, name and length.
-struct IrSpec
+struct IrFile
 {
     int plate, time;
     double nominalSeconds;
@@ -42,5 +42,5 @@ struct IrSpec
 };
 
 // The 35 files in bank order (plates in index order, times in index order within a plate).
-const std::array<IrSpec, numPlates * numTimes>& bankFiles();
+const std::array<IrFile, numPlates * numTimes>& bankFiles();
 } // namespace plate

@@ -32,11 +32,11 @@ int main (int argc, char** argv)
     std::error_code ignored;
     std::filesystem::create_directories (folder, ignored);
 
-    const bool ok = plate::generateBank (folder, threads, [verbose] (const plate::IrSpec& spec, const plate::RenderedIr& ir)
+    const bool ok = plate::generateBank (folder, threads, [verbose] (const plate::IrFile& file, const plate::RenderedIr& ir)
     {
         if (verbose)
-            std::printf ("%-32s a=%.4f c=%.4f predicted T_mid=%.4f s (nominal %.1f)\n", spec.fileName.c_str(),
-                         ir.damping.a, ir.damping.c, ir.predictedMidDecay, spec.nominalSeconds);
+            std::printf ("%-32s a=%.4f c=%.4f predicted T_mid=%.4f s (nominal %.1f)\n", file.fileName.c_str(),
+                         ir.damping.a, ir.damping.c, ir.predictedMidDecay, file.nominalSeconds);
     });
 
     if (! ok)

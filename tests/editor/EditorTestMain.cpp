@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <memory>
 
 // A plug-in window lives inside a host that handles X errors; a bare test
@@ -22,8 +23,8 @@ public:
     void SetUp() override
     {
         home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("orvex-editor-home", {}, false);
-        ASSERT_TRUE (home.createDirectory());
+                   .getNonexistentChildFile ("orvex-editor-home-" + juce::String (::getpid()), {}, false);
+        ASSERT_TRUE (home.createDirectory()) << home.getFullPathName();
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
         ignoreXErrors();

@@ -1,3 +1,5 @@
+include("${CMAKE_CURRENT_LIST_DIR}/PatchedJuceVst3Client.cmake")
+
 set(ORVEX_LV2_URI "https://quillmar.audio/plugins/orvex-plate")
 
 # JUCE settings shared by every target that compiles JUCE modules.
@@ -60,6 +62,7 @@ function(orvex_add_plugin)
         COMMAND "${CMAKE_COMMAND}" "-DTTL=$<TARGET_FILE_DIR:OrvexPlate_LV2>/dsp.ttl"
                 -P "${PROJECT_SOURCE_DIR}/cmake/Lv2ReverbClass.cmake"
         VERBATIM)
+    orvex_use_patched_vst3_client(OrvexPlate_VST3)
 
     if(TARGET OrvexPlateBinaryData)
         target_link_libraries(OrvexPlate PUBLIC OrvexPlateBinaryData)

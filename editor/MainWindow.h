@@ -90,6 +90,7 @@ private:
     GainMeter inputMeter;
     GainMeter outputMeter;
 
+    // The processor's preset manager, for the preset bar; null until the processor owns one.
     Utilities::PresetManager* presetManager = nullptr;
     juce::ComboBox presetBox;
 

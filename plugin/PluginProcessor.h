@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "presets/PresetManager.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -68,5 +70,10 @@ private:
     std::atomic<float>* inputGainValue = nullptr;
     std::atomic<float>* outputGainValue = nullptr;
 
+public:
+    // Factory and user presets and the current preset name; saved with the state.
+    Utilities::PresetManager presetManager { parameters };
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPluginAudioProcessor)
 };

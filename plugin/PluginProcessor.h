@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "presets/PresetManager.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -68,6 +70,11 @@ private:
     std::atomic<float>* inputGainValue = nullptr;
     std::atomic<float>* outputGainValue = nullptr;
 
+public:
+    // Factory and user presets and the current preset name; saved with the state.
+    Utilities::PresetManager presetManager { parameters };
+
+private:
     // The impulse-response bank: [plate][time] entries of one channel each, at the rate
     // fs / rateFactor. Sized and zeroed by the constructor, refilled by every prepareToPlay.
     ImpulseResponseBank irBankLeft;

@@ -13,6 +13,7 @@ DeleteWindow::DeleteWindow()
     addAndMakeVisible (confirmButton);
     addAndMakeVisible (cancelButton);
     addAndMakeVisible (presetNameLabel);
+    addChildComponent (failureLine);
 
     presetNameLabel.setFont (style.getFont().withHeight (40.0f).boldened());
     presetNameLabel.setJustificationType (juce::Justification::centred);
@@ -37,10 +38,17 @@ void DeleteWindow::resized()
     presetNameLabel.setBounds (dialogPanel (getLocalBounds()).getX(), 472, 1023, 75);
     confirmButton.setBounds (665, 581, 227, 68);
     cancelButton.setBounds (934, 581, 227, 68);
+    failureLine.setBounds (dialogPanel (getLocalBounds()).getX(), 542, 1023, 38);
 }
 
 void DeleteWindow::mouseDown (const juce::MouseEvent& event)
 {
     if (! dialogPanel (getLocalBounds()).contains (event.getPosition()))
         setVisible (false);
+}
+
+void DeleteWindow::visibilityChanged()
+{
+    if (isVisible())
+        failureLine.clear();
 }

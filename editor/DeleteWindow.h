@@ -1,12 +1,14 @@
 #pragma once
 
+#include "editor/FailureLine.h"
 #include "editor/Style.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The delete-preset overlay: covers the whole canvas with a dimmed picture and
 // a centred panel naming the preset, with the DELETE and CANCEL buttons. A
-// click on the dimmed surround closes it.
+// click on the dimmed surround closes it. A failed delete is reported on one
+// line in the panel.
 class DeleteWindow : public juce::Component
 {
 public:
@@ -16,11 +18,13 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
+    void visibilityChanged() override;
 
     Style<147> style;
     juce::Label presetNameLabel { "PRESETNAME", {} };
     juce::ImageButton confirmButton { "DELETE" };
     juce::ImageButton cancelButton { "CANCEL" };
+    FailureLine failureLine { style.getFont() };
 
 private:
     juce::Image background;

@@ -14,6 +14,7 @@ SaveWindow::SaveWindow()
     addAndMakeVisible (nameEditor);
     addAndMakeVisible (confirmButton);
     addAndMakeVisible (cancelButton);
+    addChildComponent (failureLine);
 
     nameEditor.setFont (style.getFont().withHeight (33.0f));
     nameEditor.setInputRestrictions (0, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_ ");
@@ -23,6 +24,7 @@ SaveWindow::SaveWindow()
         if (confirmButton.onClick)
             confirmButton.onClick();
     };
+    nameEditor.onTextChange = [this] { failureLine.clear(); };
     nameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour::fromString ("#ffffffff"));
     nameEditor.setColour (juce::TextEditor::textColourId, juce::Colour::fromString ("#ff000000"));
     nameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour::fromString ("#ffffffff"));
@@ -47,6 +49,7 @@ void SaveWindow::resized()
     nameEditor.setBounds (648, 465, 530, 67);
     confirmButton.setBounds (665, 581, 227, 68);
     cancelButton.setBounds (934, 581, 227, 68);
+    failureLine.setBounds (dialogPanel (getLocalBounds()).getX(), 536, 1023, 42);
 }
 
 void SaveWindow::mouseDown (const juce::MouseEvent& event)
@@ -58,5 +61,8 @@ void SaveWindow::mouseDown (const juce::MouseEvent& event)
 void SaveWindow::componentVisibilityChanged()
 {
     if (isShowing())
+    {
+        failureLine.clear();
         nameEditor.grabKeyboardFocus();
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/FailureLine.h"
 #include "editor/Style.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,7 +8,7 @@
 // The save-preset overlay: covers the whole canvas with a dimmed picture and a
 // centred panel holding the name field and the SAVE and CANCEL buttons. A
 // click on the dimmed surround closes it; showing it puts the focus in the
-// name field.
+// name field. A refused or failed save is reported on one line in the panel.
 class SaveWindow : public juce::Component, private juce::ComponentMovementWatcher
 {
 public:
@@ -22,6 +23,7 @@ public:
     juce::TextEditor nameEditor;
     juce::ImageButton confirmButton { "SAVE" };
     juce::ImageButton cancelButton { "CANCEL" };
+    FailureLine failureLine { style.getFont() };
 
 private:
     using juce::ComponentMovementWatcher::componentMovedOrResized;

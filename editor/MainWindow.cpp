@@ -34,6 +34,7 @@ MainWindow::MainWindow (AudioPluginAudioProcessor& p)
       nextIcon (ORVEX_PICTURE (preset_right_button_png)),
       inputMeter (p.inputLevel[0], p.inputLevel[1]),
       outputMeter (p.outputLevel[0], p.outputLevel[1]),
+      presetManager (&p.presetManager),
       inputClip (p.inputLevel[0], p.inputLevel[1]),
       outputClip (p.outputLevel[0], p.outputLevel[1]),
       settingsFile (std::make_unique<juce::PropertiesFile> (settingsOptions()))
@@ -41,6 +42,7 @@ MainWindow::MainWindow (AudioPluginAudioProcessor& p)
     attachParameters();
     addChildren();
     initialiseControls();
+    initialisePresetBar();
 }
 
 #undef ORVEX_PICTURE

@@ -49,6 +49,17 @@ private:
     void attachParameters();
     void addChildren();
 
+    // The preset bar and its overlays (PresetBar.cpp).
+    void initialisePresetBar();
+    void rebuildPresetList();
+    void selectCurrentPreset();
+    void loadSelectedPreset();
+    void selectNextPreset();
+    void selectPreviousPreset();
+    void saveNamedPreset();
+    void openDeleteWindow();
+    void deleteCurrentPreset();
+
     AudioPluginAudioProcessor& processor;
     juce::Image background;
 
@@ -90,8 +101,8 @@ private:
     GainMeter inputMeter;
     GainMeter outputMeter;
 
-    // The processor's preset manager, for the preset bar; null until the processor owns one.
-    Utilities::PresetManager* presetManager = nullptr;
+    // The processor's preset manager, which the preset bar lists, loads, saves and deletes through.
+    Utilities::PresetManager* presetManager;
     juce::ComboBox presetBox;
 
     Clip inputClip;

@@ -1,0 +1,139 @@
+// The preset bar of the main window: the preset box, the previous and next
+// buttons, and the save and delete overlays. Everything here runs on the
+// message thread and goes through the processor's preset manager.
+#include "editor/MainWindow.h"
+
+#include "presets/PresetManager.h"
+
+namespace
+{
+constexpr int initializeId = 1;
+const juce::String initializeName { "INITIALIZE" };
+} // namespace
+
+void MainWindow::initialisePresetBar()
+{
+    presetBox.setJustificationType (juce::Justification::centred);
+    presetBox.setTextWhenNothingSelected ("NO PRESET SELECTED");
+    presetBox.setTextWhenNoChoicesAvailable ("NO PRESET FOUND");
+    presetBox.setEditableText (false);
+
+    rebuildPresetList();
+    selectCurrentPreset();
+    // Installed after the first selection, so that opening the editor loads nothing.
+    presetBox.onChange = [this] { loadSelectedPreset(); };
+
+    nextButton.onClick = [this] { selectNextPreset(); };
+    previousButton.onClick = [this] { selectPreviousPreset(); };
+    saveButton.onClick = [this] { saveWindow.setVisible (true); };
+    deleteButton.onClick = [this] { openDeleteWindow(); };
+
+    saveWindow.confirmButton.onClick = [this] { saveNamedPreset(); };
+    saveWindow.cancelButton.onClick = [this] { saveWindow.setVisible (false); };
+    deleteWindow.confirmButton.onClick = [this] { deleteCurrentPreset(); };
+    deleteWindow.cancelButton.onClick = [this] { deleteWindow.setVisible (false); };
+}
+
+// "INITIALIZE", then the factory names from id 2 and the user names from id
+// F + 3, each group under its heading; id F + 2 stays unused.
+void MainWindow::rebuildPresetList()
+{
+    presetBox.clear (juce::dontSendNotification);
+    presetBox.addItem (initializeName, initializeId);
+
+    const auto factoryNames = Utilities::PresetManager::getAllFactoryPresetNames();
+    const auto userNames = Utilities::PresetManager::getAllUserPresetNames();
+
+    presetBox.addSectionHeading ("FACTORY PRESETS");
+    presetBox.addItemList (factoryNames, initializeId + 1);
+    presetBox.addSeparator();
+    presetBox.addSectionHeading ("USER PRESETS");
+    presetBox.addItemList (userNames, factoryNames.size() + 3);
+}
+
+// Selects the current preset by name, without loading it. The box lists
+// "INITIALIZE" first, so position i in the combined factory and user list is
+// item index i + 1, and a name that is not listed selects "INITIALIZE".
+void MainWindow::selectCurrentPreset()
+{
+    auto names = Utilities::PresetManager::getAllFactoryPresetNames();
+    names.addArray (Utilities::PresetManager::getAllUserPresetNames());
+    const auto position = names.indexOf (presetManager->getCurrentPresetName(), false);
+    presetBox.setSelectedItemIndex (position + 1, juce::dontSendNotification);
+}
+
+void MainWindow::loadSelectedPreset()
+{
+    if (presetBox.getSelectedItemIndex() < 0)
+        return;
+    presetManager->loadPreset (presetBox.getText());
+}
+
+// Stepping wraps over the whole list; the change handler loads the preset on a
+// later turn of the message loop.
+void MainWindow::selectNextPreset()
+{
+    const auto next = presetBox.getSelectedItemIndex() + 1;
+    presetBox.setSelectedItemIndex (next < presetBox.getNumItems() ? next : 0, juce::sendNotificationAsync);
+}
+
+void MainWindow::selectPreviousPreset()
+{
+    const auto index = presetBox.getSelectedItemIndex();
+    presetBox.setSelectedItemIndex (index < 1 ? presetBox.getNumItems() - 1 : index - 1, juce::sendNotificationAsync);
+}
+
+// The SAVE button, or Return in the name field. The overlay stays open, with a
+// line saying why, when the name belongs to a factory preset (a user preset of
+// that name could never be deleted from here) or the file cannot be written.
+void MainWindow::saveNamedPreset()
+{
+    const auto name = saveWindow.nameEditor.getText();
+    if (name.isEmpty())
+    {
+        saveWindow.nameEditor.grabKeyboardFocus();
+        return;
+    }
+
+    if (name == initializeName || Utilities::PresetManager::isFactoryPresetFile (name))
+    {
+        saveWindow.failureLine.show ("A FACTORY PRESET HAS THIS NAME");
+        return;
+    }
+
+    if (! presetManager->savePreset (name))
+    {
+        saveWindow.failureLine.show ("THE PRESET COULD NOT BE SAVED");
+        return;
+    }
+
+    rebuildPresetList();
+    selectCurrentPreset();
+    saveWindow.nameEditor.clear();
+    saveWindow.setVisible (false);
+}
+
+// Only a current user preset can be deleted.
+void MainWindow::openDeleteWindow()
+{
+    const auto name = presetManager->getCurrentPresetName();
+    if (name.isEmpty() || Utilities::PresetManager::isFactoryPresetFile (name))
+        return;
+
+    deleteWindow.setVisible (true);
+    deleteWindow.presetNameLabel.setText (name, juce::sendNotificationSync);
+}
+
+// After a delete nothing is selected; the parameters keep their values.
+void MainWindow::deleteCurrentPreset()
+{
+    if (! presetManager->deletePreset (presetManager->getCurrentPresetName()))
+    {
+        deleteWindow.failureLine.show ("THE PRESET COULD NOT BE DELETED");
+        return;
+    }
+
+    rebuildPresetList();
+    presetBox.setSelectedItemIndex (-1, juce::sendNotificationAsync);
+    deleteWindow.setVisible (false);
+}

@@ -1,6 +1,10 @@
 // Runs the editor tests inside a JUCE GUI session on the X display given by
 // DISPLAY (xvfb-run provides one), with HOME pointing at a fresh temporary
-// folder so that the editor's settings file never touches the real user's.
+// folder so that the editor's settings file and the preset folders never touch
+// the real user's.
+#include "presets/PresetFolders.h"
+#include "presets/PresetManager.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,6 +30,12 @@ public:
                    .getNonexistentChildFile ("orvex-editor-home-" + juce::String (::getpid()), {}, false);
         ASSERT_TRUE (home.createDirectory()) << home.getFullPathName();
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        ::unsetenv ("XDG_CONFIG_HOME");
+        ::unsetenv ("XDG_DOCUMENTS_DIR");
+
+        // The preset folders were resolved when the program was loaded, from the real home.
+        Utilities::PresetManager::userPresetDirectory = Utilities::PresetFolders::userPresetFolder();
+        Utilities::PresetManager::factoryPresetDirectory = home.getChildFile ("Factory Presets");
 
         ignoreXErrors();
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();

@@ -9,6 +9,22 @@ namespace
 {
 constexpr int initializeId = 1;
 const juce::String initializeName { "INITIALIZE" };
+
+// True for "INITIALIZE" and for any factory preset, including those in the
+// factory folder's category folders, which loading looks at before the user's:
+// a user preset of such a name could neither be loaded nor deleted from here.
+bool isTakenByFactory (const juce::String& name)
+{
+    using Utilities::PresetManager;
+    if (name == initializeName || PresetManager::isFactoryPresetFile (name))
+        return true;
+
+    const auto fileName = name + "." + PresetManager::presetExtension;
+    for (const auto& category : PresetManager::factoryPresetDirectory.findChildFiles (juce::File::findDirectories, false))
+        if (category.getChildFile (fileName).existsAsFile())
+            return true;
+    return false;
+}
 } // namespace
 
 void MainWindow::initialisePresetBar()
@@ -84,8 +100,8 @@ void MainWindow::selectPreviousPreset()
 }
 
 // The SAVE button, or Return in the name field. The overlay stays open, with a
-// line saying why, when the name belongs to a factory preset (a user preset of
-// that name could never be deleted from here) or the file cannot be written.
+// line saying why, when the name belongs to a factory preset or the file
+// cannot be written.
 void MainWindow::saveNamedPreset()
 {
     const auto name = saveWindow.nameEditor.getText();
@@ -95,7 +111,7 @@ void MainWindow::saveNamedPreset()
         return;
     }
 
-    if (name == initializeName || Utilities::PresetManager::isFactoryPresetFile (name))
+    if (isTakenByFactory (name))
     {
         saveWindow.failureLine.show ("A FACTORY PRESET HAS THIS NAME");
         return;

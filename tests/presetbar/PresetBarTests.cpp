@@ -66,7 +66,8 @@ juce::StringArray itemTexts (const juce::ComboBox& box)
     return texts;
 }
 
-// Three factory presets besides "INITIALIZE" and two user presets, each with
+// Three factory presets besides "INITIALIZE" (and one in a category folder,
+// which the box does not list) and two user presets, each with
 // its own "Mix", so that a load shows in the parameters.
 class PresetBar : public ::testing::Test
 {
@@ -89,6 +90,7 @@ protected:
         writePreset (presetIn (factory, "Alpha"), { { ParameterIds::mix, 0.1f } });
         writePreset (presetIn (factory, "Beta"), { { ParameterIds::mix, 0.2f } });
         writePreset (presetIn (factory, "Gamma"), { { ParameterIds::mix, 0.4f } });
+        writePreset (presetIn (factory.getChildFile ("Drums"), "Snare"), { { ParameterIds::mix, 0.5f } });
         writePreset (presetIn (user, "Mine One"), { { ParameterIds::mix, 0.6f } });
         writePreset (presetIn (user, "Mine Two"), { { ParameterIds::mix, 0.7f } });
 
@@ -324,6 +326,7 @@ TEST_F (PresetBar, RefusedOrFailedSaveKeepsTheDialogOpenWithALine)
     };
     const Case cases[] = { { "Gamma", false, "A FACTORY PRESET HAS THIS NAME" },
                            { "INITIALIZE", false, "A FACTORY PRESET HAS THIS NAME" },
+                           { "Snare", false, "A FACTORY PRESET HAS THIS NAME" },
                            { "   ", false, "THE PRESET COULD NOT BE SAVED" },
                            { "Fresh", true, "THE PRESET COULD NOT BE SAVED" } };
 

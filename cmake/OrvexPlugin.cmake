@@ -1,3 +1,5 @@
+include("${CMAKE_CURRENT_LIST_DIR}/PatchedJuceVst3Client.cmake")
+
 set(ORVEX_LV2_URI "https://quillmar.audio/plugins/orvex-plate")
 
 # JUCE settings shared by every target that compiles JUCE modules.
@@ -8,8 +10,7 @@ function(orvex_juce_defaults target)
         JUCE_USE_CURL=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
-        JUCE_STRICT_REFCOUNTEDPOINTER=1
-        JUCE_MODAL_LOOPS_PERMITTED=0)
+        JUCE_STRICT_REFCOUNTEDPOINTER=1)
     target_link_libraries(${target} PUBLIC PkgConfig::ORVEX_CODECS)
 endfunction()
 
@@ -40,7 +41,8 @@ function(orvex_add_plugin)
         "${PROJECT_SOURCE_DIR}/presets/*.cpp"
         "${PROJECT_SOURCE_DIR}/editor/*.cpp")
     target_sources(OrvexPlate PRIVATE ${sources})
-    target_include_directories(OrvexPlate PUBLIC "${PROJECT_SOURCE_DIR}")
+    # Consumers of the shared code (tests, tools) include JUCE module headers too.
+    target_include_directories(OrvexPlate PUBLIC "${PROJECT_SOURCE_DIR}" "${JUCE_MODULES_DIR}")
 
     orvex_juce_defaults(OrvexPlate)
     target_compile_definitions(OrvexPlate PUBLIC
@@ -56,6 +58,12 @@ function(orvex_add_plugin)
             PkgConfig::FFTW3F
             juce::juce_recommended_config_flags
             juce::juce_recommended_warning_flags)
+    add_custom_command(TARGET OrvexPlate_LV2 POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" "-DTTL=$<TARGET_FILE_DIR:OrvexPlate_LV2>/dsp.ttl"
+                -P "${PROJECT_SOURCE_DIR}/cmake/Lv2ReverbClass.cmake"
+        VERBATIM)
+    orvex_use_patched_vst3_client(OrvexPlate_VST3)
+
     if(TARGET OrvexPlateBinaryData)
         target_link_libraries(OrvexPlate PUBLIC OrvexPlateBinaryData)
     endif()

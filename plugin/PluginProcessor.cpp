@@ -21,16 +21,30 @@ AudioPluginAudioProcessor::AudioPluginAudioProcessor()
     timeValue = parameters.getRawParameterValue (id::time);
     inputGainValue = parameters.getRawParameterValue (id::inputGain);
     outputGainValue = parameters.getRawParameterValue (id::outputGain);
+
+    irBankLeft.resize (numPlates);
+    irBankRight.resize (numPlates);
+    for (int plate = 0; plate < numPlates; ++plate)
+    {
+        irBankLeft[(size_t) plate].resize (numTimes);   // value-initialised: all zeros
+        irBankRight[(size_t) plate].resize (numTimes);
+    }
 }
 
 AudioPluginAudioProcessor::~AudioPluginAudioProcessor() = default;
 
 const juce::String AudioPluginAudioProcessor::getName() const { return JucePlugin_Name; }
 
-void AudioPluginAudioProcessor::prepareToPlay (double sampleRate, int)
+void AudioPluginAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    // The bank loader reads the rate back through getSampleRate(); hosts set it before
+    // preparing, and this keeps it right for direct callers too.
+    setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+
     // The dry path is delayed by 1.5 ms to line up with the host's compensation.
     setLatencySamples (static_cast<int> (sampleRate * 0.001 * 1.5));
+
+    fill_IRs();
 }
 
 void AudioPluginAudioProcessor::releaseResources() {}

@@ -68,5 +68,25 @@ private:
     std::atomic<float>* inputGainValue = nullptr;
     std::atomic<float>* outputGainValue = nullptr;
 
+    // The impulse-response bank: [plate][time] entries of one channel each, at the rate
+    // fs / rateFactor. Sized and zeroed by the constructor, refilled by every prepareToPlay.
+    ImpulseResponseBank irBankLeft;
+    ImpulseResponseBank irBankRight;
+
+    // Decodes all 35 embedded recordings into the bank (ImpulseResponseBank.cpp). The overload
+    // spreads the decoding over numThreads threads, all joined before it returns.
+    void fill_IRs();
+    void fill_IRs (int numThreads);
+
+    // Decodes one WAV recording into two bank entries at the current rate; sets rateFactor.
+    // A recording that does not decode leaves both entries and rateFactor as they were.
+    template <typename Data, typename Size>
+    void load_ir (Data data, Size size, ImpulseResponse& left, ImpulseResponse& right);
+
+    friend struct ImpulseResponseBankProbe; // test and benchmark access to the bank
+
+    // The bank holds responses at fs / rateFactor; 0 until the first prepareToPlay.
+    double rateFactor = 0.0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPluginAudioProcessor)
 };

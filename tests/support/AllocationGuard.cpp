@@ -1,6 +1,7 @@
 #include "AllocationGuard.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -19,12 +20,18 @@ namespace
 std::atomic<bool> watching { false };
 std::atomic<std::thread::id> watchedThread {};
 std::atomic<std::size_t> allocationCount { 0 };
+std::atomic<bool> trapOnAllocation { false };
 
 void noteAllocation() noexcept
 {
     if (watching.load (std::memory_order_relaxed)
         && watchedThread.load (std::memory_order_relaxed) == std::this_thread::get_id())
+    {
         allocationCount.fetch_add (1, std::memory_order_relaxed);
+        // Run a test under gdb with ORVEX_ALLOCATION_TRAP=1 to stop at the offending allocation.
+        if (trapOnAllocation.load (std::memory_order_relaxed))
+            std::raise (SIGTRAP);
+    }
 }
 } // namespace
 
@@ -35,6 +42,7 @@ std::size_t count() noexcept { return allocationCount.load(); }
 void watchThisThread() noexcept
 {
     allocationCount = 0;
+    trapOnAllocation = std::getenv ("ORVEX_ALLOCATION_TRAP") != nullptr;
     watchedThread = std::this_thread::get_id();
     watching = true;
 }

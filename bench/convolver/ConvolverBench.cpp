@@ -1,0 +1,489 @@
+// Convolver benchmark. One stereo 353,280-tap response at 48 kHz, run through
+//   ours   head Convolution<float, 512, 4> + tail Convolution<float, 512, 686>
+//          per channel, fed per sample as the processor feeds them;
+//   zita   zita-convolver, uniform 512-sample partitions, vector mode,
+//          single-threaded (quantum = partition = 512, behind a block FIFO);
+//   juce   juce::dsp::Convolution with 512 samples of latency (uniform
+//          512-sample partitions);
+//   floor  the spectral multiply-accumulate loop alone, over all kernel and
+//          history spectra once per 512 samples: the bytes every engine
+//          must stream, with no transforms and no bookkeeping.
+// Engines run in alternating rounds so that they share the machine's state.
+// Prints CPU time per second of audio (512-sample host blocks) and the time
+// of single 64-sample host callbacks.
+
+#include "dsp/Convolution.h"
+
+#include <juce_dsp/juce_dsp.h>
+#include <zita-convolver.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr std::size_t partition = 512;
+constexpr std::size_t headPartitions = 4;
+constexpr std::size_t tailPartitions = 686;
+constexpr std::size_t irLength = (headPartitions + tailPartitions) * partition; // 353,280
+constexpr std::size_t spectrumSize = 2 * partition;
+
+using Stereo = std::array<std::vector<float>, 2>;
+
+double threadCpuMicroseconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double> (ts.tv_sec) * 1e6 + static_cast<double> (ts.tv_nsec) * 1e-3;
+}
+
+double wallMicroseconds()
+{
+    using namespace std::chrono;
+    return duration<double, std::micro> (steady_clock::now().time_since_epoch()).count();
+}
+
+// Decaying noise with a unit first tap (so each engine's latency shows as the
+// position of its largest output sample).
+Stereo makeResponse()
+{
+    std::mt19937 rng (42);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    Stereo ir;
+    for (auto& channel : ir)
+    {
+        channel.resize (irLength);
+        for (std::size_t n = 0; n < irLength; ++n)
+            channel[n] = noise (rng) * static_cast<float> (std::exp (-static_cast<double> (n) / (1.2 * sampleRate)));
+        channel[0] = 1.0f;
+    }
+    return ir;
+}
+
+class Engine
+{
+public:
+    virtual ~Engine() = default;
+    virtual void process (const float* const* in, float* const* out, std::size_t n) = 0;
+};
+
+class Ours final : public Engine
+{
+public:
+    explicit Ours (const Stereo& ir)
+    {
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            auto& ch = channels[c];
+            std::array<float, partition> samples {};
+            for (std::size_t k = 0; k < headPartitions + tailPartitions; ++k)
+            {
+                std::copy_n (ir[c].begin() + static_cast<long> (k * partition), partition, samples.begin());
+                if (k < headPartitions)
+                    ch.head->load_partition (k, samples);
+                else
+                    ch.tail->load_partition (k - headPartitions, samples);
+            }
+        }
+    }
+
+    void process (const float* const* in, float* const* out, std::size_t n) override
+    {
+        auto& l = channels[0];
+        auto& r = channels[1];
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const float headL = l.head->processed (in[0][i]);
+            const float headR = r.head->processed (in[1][i]);
+            const float tailL = l.tail->processed (in[0][i]);
+            const float tailR = r.tail->processed (in[1][i]);
+            out[0][i] = headL + l.delayed (tailL);
+            out[1][i] = headR + r.delayed (tailR);
+        }
+    }
+
+private:
+    struct Channel
+    {
+        std::unique_ptr<Convolution<float, partition, headPartitions>> head =
+            std::make_unique<Convolution<float, partition, headPartitions>>();
+        std::unique_ptr<Convolution<float, partition, tailPartitions>> tail =
+            std::make_unique<Convolution<float, partition, tailPartitions>>();
+
+        // The tail's part belongs four blocks after the head's.
+        std::array<float, headPartitions * partition> delay {};
+        std::size_t delayIndex = 0;
+
+        float delayed (float x)
+        {
+            const float y = delay[delayIndex];
+            delay[delayIndex] = x;
+            delayIndex = (delayIndex + 1) % delay.size();
+            return y;
+        }
+    };
+    std::array<Channel, 2> channels;
+};
+
+// zita-convolver runs its first partition level in the caller's thread only
+// when the processing quantum equals the partition; smaller host blocks are
+// gathered into 512-sample quanta here, as a host adapter would.
+class Zita final : public Engine
+{
+public:
+    explicit Zita (Stereo& ir)
+    {
+        conv.set_options (Convproc::OPT_VECTOR_MODE);
+        conv.configure (2, 2, irLength, partition, partition, partition, 0.5f);
+        for (unsigned c = 0; c < 2; ++c)
+            conv.impdata_create (c, c, 1, ir[c].data(), 0, static_cast<int> (irLength));
+        conv.start_process (0, SCHED_OTHER);
+    }
+
+    ~Zita() override
+    {
+        conv.stop_process();
+        conv.cleanup();
+    }
+
+    void process (const float* const* in, float* const* out, std::size_t n) override
+    {
+        for (unsigned c = 0; c < 2; ++c)
+        {
+            std::copy_n (in[c], n, conv.inpdata (c) + fill);
+            std::copy_n (pendingOut[c].begin() + static_cast<long> (fill), n, out[c]);
+        }
+        fill += n;
+        if (fill == partition)
+        {
+            conv.process (true);
+            for (unsigned c = 0; c < 2; ++c)
+                std::copy_n (conv.outdata (c), partition, pendingOut[c].begin());
+            fill = 0;
+        }
+    }
+
+private:
+    Convproc conv;
+    std::array<std::array<float, partition>, 2> pendingOut {};
+    std::size_t fill = 0;
+};
+
+class Juce final : public Engine
+{
+public:
+    Juce (const Stereo& ir, std::size_t hostBlock)
+    {
+        juce::AudioBuffer<float> buffer (2, static_cast<int> (irLength));
+        for (int c = 0; c < 2; ++c)
+            std::copy (ir[static_cast<std::size_t> (c)].begin(), ir[static_cast<std::size_t> (c)].end(),
+                       buffer.getWritePointer (c));
+        conv.loadImpulseResponse (std::move (buffer), sampleRate, juce::dsp::Convolution::Stereo::yes,
+                                  juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+        conv.prepare ({ sampleRate, static_cast<juce::uint32> (hostBlock), 2 });
+    }
+
+    void process (const float* const* in, float* const* out, std::size_t n) override
+    {
+        for (int c = 0; c < 2; ++c)
+            std::copy_n (in[c], n, out[c]);
+        juce::dsp::AudioBlock<float> block (out, 2, n);
+        conv.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+
+private:
+    juce::dsp::Convolution conv { juce::dsp::Convolution::Latency { static_cast<int> (partition) } };
+};
+
+// Every 512 samples, per channel: all 690 history spectra times all 690
+// kernel spectra, accumulated. No transforms, no bookkeeping.
+class StreamingFloor final : public Engine
+{
+public:
+    StreamingFloor()
+    {
+        std::mt19937 rng (3);
+        std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+        for (auto* v : { &kernel, &history })
+            for (auto& s : *v)
+            {
+                s = std::make_unique<Spectra>();
+                for (auto& spectrum : *s)
+                    for (auto& x : spectrum)
+                        x = dist (rng);
+            }
+    }
+
+    void process (const float* const*, float* const* out, std::size_t n) override
+    {
+        fill += n;
+        if (fill == partition)
+        {
+            fill = 0;
+            for (std::size_t c = 0; c < 2; ++c)
+            {
+                acc.fill (0.0f);
+                for (std::size_t k = 0; k < count; ++k)
+                    fft.multiplyAccumulate ((*history[c])[k], (*kernel[c])[k], acc, scale);
+                sink += acc[c];
+            }
+        }
+        for (std::size_t c = 0; c < 2; ++c)
+            std::fill_n (out[c], n, sink);
+    }
+
+private:
+    static constexpr std::size_t count = headPartitions + tailPartitions;
+    using Spectra = std::array<AlignedBlock<spectrumSize>, count>;
+
+    static constexpr float scale = 1.0f / spectrumSize;
+    FFT<spectrumSize> fft; // only for its multiply-accumulate, the same loop the convolver uses
+    std::array<std::unique_ptr<Spectra>, 2> kernel, history;
+    AlignedBlock<spectrumSize> acc {};
+    std::size_t fill = 0;
+    float sink = 0.0f;
+};
+
+// Runs a unit impulse through the engine in host blocks and compares the
+// output with the response at the engine's latency (its largest sample).
+struct ResponseCheck
+{
+    std::size_t latency = 0;
+    double worstError = 0.0;
+};
+
+ResponseCheck checkResponse (Engine& engine, const Stereo& ir, std::size_t hostBlock)
+{
+    const std::size_t length = irLength + 4 * partition;
+    Stereo in { std::vector<float> (length, 0.0f), std::vector<float> (length, 0.0f) };
+    Stereo out { std::vector<float> (length, 0.0f), std::vector<float> (length, 0.0f) };
+    in[0][0] = in[1][0] = 1.0f;
+    for (std::size_t t = 0; t < length; t += hostBlock)
+    {
+        const float* i[2] = { in[0].data() + t, in[1].data() + t };
+        float* o[2] = { out[0].data() + t, out[1].data() + t };
+        engine.process (i, o, hostBlock);
+    }
+
+    ResponseCheck check;
+    const auto peak = std::max_element (out[0].begin(), out[0].end(),
+                                        [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    check.latency = static_cast<std::size_t> (peak - out[0].begin());
+    for (std::size_t c = 0; c < 2; ++c)
+        for (std::size_t n = 0; n < irLength && check.latency + n < length; ++n)
+            check.worstError = std::max (check.worstError,
+                                         static_cast<double> (std::abs (out[c][check.latency + n] - ir[c][n])));
+    if (check.latency + irLength > length)
+        check.worstError = INFINITY;
+    return check;
+}
+
+struct Source
+{
+    Stereo samples;
+
+    explicit Source (std::size_t length)
+    {
+        std::mt19937 rng (9);
+        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+        for (auto& channel : samples)
+        {
+            channel.resize (length);
+            for (auto& x : channel)
+                x = dist (rng);
+        }
+    }
+};
+
+// Processes `source` in host blocks; returns the thread CPU time of the whole
+// run and appends each callback's CPU and wall time (microseconds).
+double runRound (Engine& engine, const Source& source, std::size_t hostBlock, std::vector<double>* callbackCpu,
+                 std::vector<double>* callbackWall)
+{
+    const std::size_t length = source.samples[0].size();
+    std::array<std::vector<float>, 2> out { std::vector<float> (hostBlock), std::vector<float> (hostBlock) };
+    float* o[2] = { out[0].data(), out[1].data() };
+
+    const double start = threadCpuMicroseconds();
+    for (std::size_t t = 0; t + hostBlock <= length; t += hostBlock)
+    {
+        const float* i[2] = { source.samples[0].data() + t, source.samples[1].data() + t };
+        if (callbackCpu != nullptr)
+        {
+            const double cpu0 = threadCpuMicroseconds();
+            const double wall0 = wallMicroseconds();
+            engine.process (i, o, hostBlock);
+            const double wall1 = wallMicroseconds();
+            callbackCpu->push_back (threadCpuMicroseconds() - cpu0);
+            callbackWall->push_back (wall1 - wall0);
+        }
+        else
+        {
+            engine.process (i, o, hostBlock);
+        }
+    }
+    return threadCpuMicroseconds() - start;
+}
+
+double percentile (std::vector<double> v, double p)
+{
+    std::sort (v.begin(), v.end());
+    return v[static_cast<std::size_t> (p * static_cast<double> (v.size() - 1))];
+}
+
+double median (std::vector<double> v) { return percentile (std::move (v), 0.5); }
+
+struct Named
+{
+    std::string name;
+    std::unique_ptr<Engine> engine;
+};
+
+bool printResponseChecks (std::vector<Named>& engines, const Stereo& ir, std::size_t hostBlock)
+{
+    bool ok = true;
+    for (auto& e : engines)
+    {
+        if (e.name == "floor")
+            continue;
+        const auto check = checkResponse (*e.engine, ir, hostBlock);
+        const bool good = check.worstError < 1e-4;
+        ok = ok && good;
+        std::printf ("  %-6s latency %4zu samples, max deviation from the response %.2e%s\n", e.name.c_str(),
+                     check.latency, check.worstError, good ? "" : "  <-- WRONG");
+    }
+    return ok;
+}
+
+void fftFigures()
+{
+    using Transform = FFT<spectrumSize>;
+    const double t0 = wallMicroseconds();
+    auto first = std::make_unique<Transform>();
+    const double t1 = wallMicroseconds();
+    auto second = std::make_unique<Transform>();
+    const double t2 = wallMicroseconds();
+
+    Transform::Buffer x {};
+    for (std::size_t i = 0; i < partition; ++i)
+        x[i] = static_cast<float> (i % 7) - 3.0f;
+    constexpr int pairs = 20000;
+    const double c0 = threadCpuMicroseconds();
+    for (int i = 0; i < pairs; ++i)
+    {
+        first->forward (x);
+        first->inverse (x);
+        x[0] *= 1.0f / spectrumSize;
+    }
+    const double c1 = threadCpuMicroseconds();
+    std::printf ("FFT<1024>: construction %.2f ms (first in process), %.3f ms (next); forward + inverse %.2f us\n\n",
+                 (t1 - t0) * 1e-3, (t2 - t1) * 1e-3, (c1 - c0) / pairs);
+}
+} // namespace
+
+int main()
+{
+    // Short rounds, many of them, each engine's turn rotating: the machine is
+    // shared, and per-round ratios cancel most of its drift.
+    constexpr int rounds = 31;
+    constexpr double roundSeconds = 0.5;
+    const auto roundLength = static_cast<std::size_t> (roundSeconds * sampleRate) / partition * partition;
+
+    std::printf ("Stereo response of %zu taps (head 4 + tail 686 partitions of 512) at %.0f Hz\n\n", irLength,
+                 sampleRate);
+    fftFigures();
+
+    Stereo ir = makeResponse();
+    const Source source (roundLength);
+    bool ok = true;
+
+    // Mean CPU with 512-sample host blocks.
+    {
+        std::vector<Named> engines;
+        engines.push_back ({ "ours", std::make_unique<Ours> (ir) });
+        engines.push_back ({ "zita", std::make_unique<Zita> (ir) });
+        engines.push_back ({ "juce", std::make_unique<Juce> (ir, partition) });
+        engines.push_back ({ "floor", std::make_unique<StreamingFloor>() });
+
+        std::printf ("Response check, 512-sample host blocks:\n");
+        ok = printResponseChecks (engines, ir, partition) && ok;
+
+        std::vector<std::vector<double>> perSecond (engines.size());
+        for (int r = 0; r < rounds; ++r)
+            for (std::size_t turn = 0; turn < engines.size(); ++turn)
+            {
+                const std::size_t e = (static_cast<std::size_t> (r) + turn) % engines.size();
+                perSecond[e].push_back (runRound (*engines[e].engine, source, partition, nullptr, nullptr) * 1e-3
+                                        / roundSeconds);
+            }
+
+        auto ratio = [&] (std::size_t a, std::size_t b)
+        {
+            std::vector<double> r;
+            for (std::size_t i = 0; i < perSecond[a].size(); ++i)
+                r.push_back (perSecond[a][i] / perSecond[b][i]);
+            return median (r);
+        };
+
+        std::printf ("\nCPU time per second of audio, 512-sample host blocks (median of %d rounds of %.1f s):\n",
+                     rounds, roundSeconds);
+        for (std::size_t e = 0; e < engines.size(); ++e)
+        {
+            const double m = median (perSecond[e]);
+            std::printf ("  %-6s %7.2f ms/s  (%5.2f %% of one core; fastest round %.2f ms/s)\n", engines[e].name.c_str(),
+                         m, m / 10.0, *std::min_element (perSecond[e].begin(), perSecond[e].end()));
+        }
+        std::printf ("  ratios (median of per-round ratios): ours/zita %.3f (target <= 1.0)   "
+                     "ours/floor %.3f (target <= 1.15)   juce/ours %.2f\n",
+                     ratio (0, 1), ratio (0, 3), ratio (2, 0));
+    }
+
+    // Single callbacks with 64-sample host blocks.
+    {
+        constexpr std::size_t hostBlock = 64;
+        std::vector<Named> engines;
+        engines.push_back ({ "ours", std::make_unique<Ours> (ir) });
+        engines.push_back ({ "zita", std::make_unique<Zita> (ir) });
+        engines.push_back ({ "juce", std::make_unique<Juce> (ir, hostBlock) });
+
+        std::printf ("\nResponse check, 64-sample host blocks:\n");
+        ok = printResponseChecks (engines, ir, hostBlock) && ok;
+
+        std::vector<std::vector<double>> cpu (engines.size()), wall (engines.size());
+        for (int r = 0; r < rounds; ++r)
+            for (std::size_t turn = 0; turn < engines.size(); ++turn)
+            {
+                const std::size_t e = (static_cast<std::size_t> (r) + turn) % engines.size();
+                runRound (*engines[e].engine, source, hostBlock, &cpu[e], &wall[e]);
+            }
+
+        std::printf ("\nSingle 64-sample callback (%zu callbacks each), microseconds:\n", cpu[0].size());
+        std::printf ("  %-6s %8s %8s %8s %10s %10s\n", "", "mean", "p99", "max", "wall p99", "wall max");
+        std::vector<double> p99;
+        for (std::size_t e = 0; e < engines.size(); ++e)
+        {
+            double mean = 0.0;
+            for (double v : cpu[e])
+                mean += v;
+            mean /= static_cast<double> (cpu[e].size());
+            p99.push_back (percentile (cpu[e], 0.99));
+            std::printf ("  %-6s %8.1f %8.1f %8.1f %10.1f %10.1f\n", engines[e].name.c_str(), mean, p99[e],
+                         percentile (cpu[e], 1.0), percentile (wall[e], 0.99), percentile (wall[e], 1.0));
+        }
+        std::printf ("  ratio: ours/zita p99 %.3f (target <= 0.3)   ours/juce p99 %.3f\n", p99[0] / p99[1],
+                     p99[0] / p99[2]);
+    }
+
+    if (! ok)
+        std::printf ("\nAn engine did not reproduce the response: figures are not comparable.\n");
+    return ok ? 0 : 1;
+}

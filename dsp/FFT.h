@@ -1,0 +1,191 @@
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include <fftw3.h>
+
+// Alignment of every buffer handed to FFT: a cache line, enough for any SIMD
+// width the transforms or the accumulation loop may use.
+inline constexpr std::size_t fftAlignment = 64;
+
+// A block of N floats (time samples or a spectrum) aligned for FFT.
+template <std::size_t N>
+struct alignas (fftAlignment) AlignedBlock : std::array<float, N>
+{
+};
+
+// The FFTW planner is not thread-safe: every plan of every size is made and
+// destroyed under this one lock.
+inline std::mutex& fftPlannerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+namespace fftDetail
+{
+// The spectral multiply-accumulate of FFT<2 * Half>, compiled once for the
+// baseline instruction set and once for AVX2 with FMA; FFT picks one at
+// construction.
+template <std::size_t Half>
+[[gnu::always_inline]] inline void multiplyAccumulateBody (const float* __restrict a, const float* __restrict b,
+                                                          float* __restrict acc, float scale) noexcept
+{
+    const float dc = acc[0] + a[0] * b[0] * scale;
+    const float nyquist = acc[Half] + a[Half] * b[Half] * scale;
+
+    for (std::size_t k = 0; k < Half; ++k)
+    {
+        const float ar = a[k], ai = a[Half + k];
+        const float br = b[k], bi = b[Half + k];
+        acc[k] += (ar * br - ai * bi) * scale;
+        acc[Half + k] += (ar * bi + ai * br) * scale;
+    }
+
+    // Slot 0 of each half holds a real bin; the loop treated the two as one
+    // complex value, so put the real products back.
+    acc[0] = dc;
+    acc[Half] = nyquist;
+}
+
+using MultiplyAccumulate = void (*) (const float*, const float*, float*, float) noexcept;
+
+template <std::size_t Half>
+void multiplyAccumulateBaseline (const float* a, const float* b, float* acc, float scale) noexcept
+{
+    multiplyAccumulateBody<Half> (a, b, acc, scale);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+template <std::size_t Half>
+[[gnu::target ("avx2,fma")]] void multiplyAccumulateAvx2 (const float* a, const float* b, float* acc,
+                                                          float scale) noexcept
+{
+    multiplyAccumulateBody<Half> (a, b, acc, scale);
+}
+
+template <std::size_t Half>
+MultiplyAccumulate pickMultiplyAccumulate() noexcept
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
+        return &multiplyAccumulateAvx2<Half>;
+    return &multiplyAccumulateBaseline<Half>;
+}
+#else
+template <std::size_t Half>
+MultiplyAccumulate pickMultiplyAccumulate() noexcept
+{
+    return &multiplyAccumulateBaseline<Half>;
+}
+#endif
+} // namespace fftDetail
+
+// Real FFT of N points (N a power of two) over FFTW single precision.
+//
+// Spectra use one packed split layout of N floats, shared by forward, inverse
+// and multiplyAccumulate:
+//   [0]              DC (real)
+//   [1 .. N/2 - 1]   real parts of bins 1 .. N/2 - 1
+//   [N/2]            Nyquist (real)
+//   [N/2 + k]        imaginary part of bin k, k = 1 .. N/2 - 1
+// The pair is unnormalised: inverse (forward (x)) = N x. Forward, accumulation
+// with scale 1/N and inverse therefore give the exact circular convolution.
+//
+// The transforms run out of place through FFTW's interleaved complex layout
+// and are repacked (FFTW's split-array real transforms are slower). Plans are
+// made once, at construction, under a process-wide lock. Transforms and
+// accumulation allocate nothing and may run on the audio thread. Every buffer passed in must be aligned to
+// fftAlignment. The object is neither copied nor moved.
+template <std::size_t N>
+class FFT
+{
+    static_assert (N >= 4 && (N & (N - 1)) == 0, "FFT size must be a power of two");
+
+public:
+    static constexpr std::size_t size = N;
+    static constexpr std::size_t half = N / 2;
+    using Buffer = AlignedBlock<N>;
+
+    FFT()
+    {
+        const std::lock_guard<std::mutex> lock (fftPlannerMutex());
+
+        // Planned on our own buffers, which the planner may overwrite; the
+        // transforms later pass the caller's arrays, of the same alignment.
+        forwardPlan = fftwf_plan_dft_r2c_1d (static_cast<int> (N), time.data(), complexBins(), plannerFlags);
+        inversePlan = fftwf_plan_dft_c2r_1d (static_cast<int> (N), complexBins(), time.data(), plannerFlags);
+        assert (forwardPlan != nullptr && inversePlan != nullptr);
+    }
+
+    ~FFT()
+    {
+        const std::lock_guard<std::mutex> lock (fftPlannerMutex());
+        fftwf_destroy_plan (forwardPlan);
+        fftwf_destroy_plan (inversePlan);
+    }
+
+    FFT (const FFT&) = delete;
+    FFT& operator= (const FFT&) = delete;
+    FFT (FFT&&) = delete;
+    FFT& operator= (FFT&&) = delete;
+
+    // In place: N time samples become their packed spectrum.
+    void forward (Buffer& x) noexcept
+    {
+        fftwf_execute_dft_r2c (forwardPlan, x.data(), complexBins());
+
+        float* __restrict out = x.data();
+        const float* __restrict bins = interleaved.data();
+        for (std::size_t k = 0; k < half; ++k)
+        {
+            out[k] = bins[2 * k];
+            out[half + k] = bins[2 * k + 1];
+        }
+        out[half] = bins[2 * half];
+    }
+
+    // In place: a packed spectrum becomes N time samples (scaled by N).
+    void inverse (Buffer& x) noexcept
+    {
+        const float* __restrict in = x.data();
+        float* __restrict bins = interleaved.data();
+        for (std::size_t k = 0; k < half; ++k)
+        {
+            bins[2 * k] = in[k];
+            bins[2 * k + 1] = in[half + k];
+        }
+        bins[1] = 0.0f;
+        bins[2 * half] = in[half];
+        bins[2 * half + 1] = 0.0f;
+
+        fftwf_execute_dft_c2r (inversePlan, complexBins(), x.data());
+    }
+
+    // acc += a * b * scale, bin by bin, as complex spectra in the packed layout
+    // (DC and Nyquist multiplied as reals). acc must not alias a or b.
+    void multiplyAccumulate (const Buffer& a, const Buffer& b, Buffer& acc, float scale) const noexcept
+    {
+        accumulate (a.data(), b.data(), acc.data(), scale);
+    }
+
+private:
+    // Measuring would cost the first instance in a process a few hundred
+    // milliseconds to save about half a microsecond per transform pair, well
+    // under one percent of a convolver's work; estimating takes milliseconds.
+    static constexpr unsigned plannerFlags = FFTW_ESTIMATE;
+
+    // FFTW's own complex layout, (re, im) pairs for bins 0 .. N/2; the
+    // transforms run out of place through it.
+    fftwf_complex* complexBins() noexcept { return reinterpret_cast<fftwf_complex*> (interleaved.data()); }
+
+    fftDetail::MultiplyAccumulate accumulate = fftDetail::pickMultiplyAccumulate<half>();
+    fftwf_plan forwardPlan = nullptr;
+    fftwf_plan inversePlan = nullptr;
+    AlignedBlock<N> time {}; // only for planning
+    AlignedBlock<N + 2> interleaved {};
+};

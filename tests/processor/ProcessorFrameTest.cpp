@@ -1,0 +1,92 @@
+#include "plugin/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ProcessorFrame : ::testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<AudioPluginAudioProcessor> processor = std::make_unique<AudioPluginAudioProcessor>();
+
+    juce::RangedAudioParameter& parameter (const char* id) { return *processor->parameters.getParameter (id); }
+    float raw (const char* id) { return processor->parameters.getRawParameterValue (id)->load(); }
+};
+
+TEST_F (ProcessorFrame, ParameterTreeAsTheHostAndPresetsAddressIt)
+{
+    EXPECT_EQ (processor->parameters.state.getType().toString(), "op");
+    EXPECT_EQ (processor->parameters.undoManager, nullptr);
+
+    const char* ids[] = { "Bypass", "Input Gain", "Output Gain", "Time", "Mix", "Plate",
+                          "Width", "Pre Delay", "Lowpass", "Highpass", "Modulate", "Drive" };
+    const auto& params = processor->getParameters();
+    ASSERT_EQ (params.size(), 12); // the host bypass is added by the plug-in client, not here
+    for (int i = 0; i < 12; ++i)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getParameterID(), ids[i]);
+        EXPECT_EQ (p->getName (100), ids[i]);
+        EXPECT_EQ (p->getVersionHint(), 1);
+    }
+    EXPECT_EQ (processor->getBypassParameter(), nullptr);
+}
+
+TEST_F (ProcessorFrame, FreshInstanceDefaults)
+{
+    EXPECT_EQ (raw ("Modulate"), 1.0f);
+    EXPECT_EQ (raw ("Bypass"), 0.0f);
+    EXPECT_EQ (raw ("Time"), 2.0f);
+    EXPECT_EQ (raw ("Plate"), 2.0f);
+    EXPECT_FLOAT_EQ (raw ("Mix"), 0.3f);
+    EXPECT_FLOAT_EQ (raw ("Pre Delay"), 2.8f);
+    EXPECT_EQ (raw ("Lowpass"), 20000.0f);
+    EXPECT_EQ (raw ("Highpass"), 20.0f);
+    EXPECT_EQ (raw ("Drive"), 1.0f);
+    EXPECT_EQ (raw ("Width"), 1.0f);
+}
+
+TEST_F (ProcessorFrame, SteppedParametersSnapToWholeNumbers)
+{
+    struct Case { const char* id; float value; float snapped; };
+    const Case cases[] = { { "Time", 2.4f, 2.0f }, { "Time", 2.6f, 3.0f }, { "Plate", 2.4f, 2.0f }, { "Plate", 2.6f, 3.0f } };
+    for (auto& c : cases)
+    {
+        auto& p = parameter (c.id);
+        p.setValueNotifyingHost (p.convertTo0to1 (c.value));
+        EXPECT_EQ (raw (c.id), c.snapped) << c.id << " " << c.value;
+        EXPECT_EQ (p.getCurrentValueAsText(), juce::String ((int) c.snapped));
+    }
+}
+
+TEST_F (ProcessorFrame, SkewsPlaceTheStatedValuesMidTravel)
+{
+    EXPECT_NEAR (parameter ("Lowpass").convertFrom0to1 (0.5f), 1000.0f, 0.1f);
+    EXPECT_NEAR (parameter ("Highpass").convertFrom0to1 (0.5f), 1000.0f, 0.1f);
+    EXPECT_NEAR (parameter ("Pre Delay").convertFrom0to1 (0.5f), 15.625f, 1.0e-3f);
+}
+
+TEST_F (ProcessorFrame, ProgramsAndLayouts)
+{
+    EXPECT_EQ (processor->getNumPrograms(), 1);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    processor->changeProgramName (0, "x");
+    EXPECT_EQ (processor->getProgramName (0), "");
+    EXPECT_EQ (processor->getProgramName (5), "");
+
+    using Set = juce::AudioChannelSet;
+    auto layout = [] (Set in, Set out) {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+    EXPECT_TRUE (processor->isBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
+    EXPECT_TRUE (processor->isBusesLayoutSupported (layout (Set::mono(), Set::mono())));
+    EXPECT_FALSE (processor->isBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (processor->isBusesLayoutSupported (layout (Set::stereo(), Set::mono())));
+    EXPECT_FALSE (processor->isBusesLayoutSupported (layout (Set::disabled(), Set::stereo())));
+    EXPECT_FALSE (processor->isBusesLayoutSupported (layout (Set::create5point1(), Set::create5point1())));
+}
+} // namespace

@@ -38,9 +38,9 @@ struct Delay
         line.pushSample (0, x.left);
         line.pushSample (1, x.right);
         // Written so that a NaN request reads at 0 instead of indexing anywhere.
-        const float d = delay > 0.0f ? std::min (delay, capacity) : 0.0f;
-        const float left = line.popSample (0, d, true);
-        const float right = line.popSample (1, d, true);
+        line.setDelay (delay > 0.0f ? std::min (delay, capacity) : 0.0f);
+        const float left = line.popSample (0, -1.0f, true); // -1: at the delay just set
+        const float right = line.popSample (1, -1.0f, true);
         return { left, right };
     }
 };

@@ -22,6 +22,8 @@ struct Drive
     Smoothed drive { inputScale, inputScale };
     HarmonicShaper shaper;
     SVF<StereoSample, 2, FilterType::highpass, false> dcBlocker;
+    float makeupFor = -1.0f; // the drive value `makeup` was last computed for
+    float makeup = 0.0f;
 
     // Level compensation for drive D: 6.993 at D = 1, never below 0.2.
     static double makeupGain (double d) noexcept
@@ -32,6 +34,7 @@ struct Drive
     void prepare (float sampleRate) noexcept
     {
         shaper.harmonics = HarmonicShaper::coefficients();
+        shaper.update();
         dcBlocker.sampleRate = sampleRate;
         dcBlocker.setCutoff (blockerCutoff);
         seedBlocker();
@@ -48,6 +51,7 @@ struct Drive
     {
         drive.target = driveValue;
         shaper.parityWeights = { HarmonicShaper::evenWeight, HarmonicShaper::oddWeight };
+        shaper.update();
     }
 
     StereoSample processed (StereoSample w) noexcept
@@ -56,6 +60,11 @@ struct Drive
         const StereoSample scaled = w * 0.5f * inputScale * d;
         const StereoSample y { std::tanh (scaled.left), std::tanh (scaled.right) };
         const StereoSample blocked = dcBlocker.processed (shaper.processed (y));
-        return blocked * static_cast<float> (makeupGain (d));
+        if (d != makeupFor)
+        {
+            makeupFor = d;
+            makeup = static_cast<float> (makeupGain (d));
+        }
+        return blocked * makeup;
     }
 };

@@ -25,6 +25,7 @@ struct HarmonicShaper
 
     std::array<float, numHarmonics> harmonics {};
     std::array<double, 2> parityWeights {}; // even orders, odd orders
+    std::array<float, numHarmonics> weighted {}; // harmonics times their parity weight
 
     static std::array<float, numHarmonics> coefficients() noexcept
     {
@@ -34,22 +35,57 @@ struct HarmonicShaper
         return c;
     }
 
-    StereoSample processed (StereoSample y) const noexcept
+    // Combines the harmonics with the parity weights; call after changing either.
+    void update() noexcept
     {
         const auto even = static_cast<float> (parityWeights[0]);
         const auto odd = static_cast<float> (parityWeights[1]);
-        const StereoSample twoY = y + y;
+        for (size_t i = 0; i < weighted.size(); ++i)
+            weighted[i] = harmonics[i] * ((i + 1) % 2 == 0 ? even : odd);
+    }
 
-        StereoSample previous { 1.0f, 1.0f }; // T0
-        StereoSample current = y;             // T1
-        StereoSample out = harmonics[0] * current;
-        for (int n = 2; n <= numHarmonics; ++n)
+    // The polynomials come from two interleaved recurrences in steps of two,
+    // T(n + 2) = 2 T2 T(n) - T(n - 2), one for the even and one for the odd
+    // orders: half the dependency chain of the one-step recurrence. With GCC
+    // and Clang both recurrences of both channels share one four-lane vector.
+    StereoSample processed (StereoSample y) const noexcept
+    {
+        const StereoSample one { 1.0f, 1.0f };
+        const StereoSample t2 = (y + y) * y - one;
+        const StereoSample t3 = (y + y) * t2 - y;
+#if defined(__GNUC__)
+        using Quad = float __attribute__ ((vector_size (16)));
+        const Quad twoT2 { t2.left + t2.left, t2.right + t2.right, t2.left + t2.left, t2.right + t2.right };
+        Quad previous { 1.0f, 1.0f, y.left, y.right }; // T0, T1
+        Quad current { t2.left, t2.right, t3.left, t3.right }; // T2, T3
+        Quad sum = Quad { weighted[1], weighted[1], weighted[2], weighted[2] } * current;
+        for (size_t n = 4; n < numHarmonics; n += 2)
         {
-            const StereoSample nextTerm = twoY * current - previous;
+            const Quad next = twoT2 * current - previous;
             previous = current;
-            current = nextTerm;
-            out = out + harmonics[(size_t) n - 1] * ((n % 2 == 0 ? even : odd) * current);
+            current = next;
+            sum += Quad { weighted[n - 1], weighted[n - 1], weighted[n], weighted[n] } * current;
         }
-        return out;
+        const StereoSample first = weighted[0] * y;
+        return { first.left + (sum[2] + sum[0]), first.right + (sum[3] + sum[1]) };
+#else
+        const StereoSample twoT2 = t2 + t2;
+        StereoSample evenPrevious = one, even = t2;
+        StereoSample oddPrevious = y, odd = t3;
+        StereoSample evenSum = weighted[1] * even;
+        StereoSample oddSum = weighted[2] * odd;
+        for (size_t n = 4; n < numHarmonics; n += 2)
+        {
+            const StereoSample nextEven = twoT2 * even - evenPrevious;
+            const StereoSample nextOdd = twoT2 * odd - oddPrevious;
+            evenPrevious = even;
+            even = nextEven;
+            oddPrevious = odd;
+            odd = nextOdd;
+            evenSum += weighted[n - 1] * even;
+            oddSum += weighted[n] * odd;
+        }
+        return weighted[0] * y + (oddSum + evenSum);
+#endif
     }
 };

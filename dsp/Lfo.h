@@ -29,8 +29,9 @@ struct Lfo
         // Morph along the table (shape 0, 1, 2, 3, then 0). Only the two
         // neighbouring entries can contribute; the others are left out.
         const double position = 3.0 * static_cast<double> (s);
-        const int i = std::clamp (static_cast<int> (std::floor (position)), 0, Osc::numShapes);
-        const double f = std::fmod (position, 1.0);
+        const double whole = std::floor (position);
+        const int i = std::clamp (static_cast<int> (whole), 0, Osc::numShapes);
+        const double f = position - whole; // fmod (position, 1) for the positions in use (>= 0)
         const float lower = Osc::shape (i, p);
         const float upper = f != 0.0 ? Osc::shape (i + 1, p) : lower;
         const double out = (lower + static_cast<double> (upper - lower) * f) * a;

@@ -14,15 +14,23 @@ struct Mix
 
     Smoothed amount;
     float curve = 0.0f;
+    float dryGainFor[2] {}; // the amount and curve `dry` was last computed for
+    float dry = 1.0f;
 
     static float dryGain (float u, float q) noexcept
     {
         return (std::exp (q) - std::exp (q * u)) / (std::exp (q) - 1.0f);
     }
 
-    StereoSample processed (StereoSample wet, StereoSample dry) noexcept
+    StereoSample processed (StereoSample wet, StereoSample dryInput) noexcept
     {
         const float u = amount.next();
-        return wet * u + dry * dryGain (u, curve);
+        if (u != dryGainFor[0] || curve != dryGainFor[1])
+        {
+            dryGainFor[0] = u;
+            dryGainFor[1] = curve;
+            dry = dryGain (u, curve);
+        }
+        return wet * u + dryInput * dry;
     }
 };

@@ -57,20 +57,21 @@ struct SVF
     void reset() noexcept { state = {}; }
 
     // Runs the section covering orders N and N + 1, then the following ones.
+    // The shared terms are worked out once per call for all sections.
     template <int N = 0>
     T processed (T x) noexcept
     {
         const float a = g + k;
         const float d = g * a + 1.0f;
-        return processed<N> (x, a, d);
+        return processed<N> (x, a, 1.0f / d);
     }
 
 private:
     template <int N>
-    T processed (T v, float a, float d) noexcept
+    T processed (T v, float a, float inverseD) noexcept
     {
         auto& [s1, s2] = state[static_cast<size_t> (N / 2)];
-        const T hp = (v - a * s1 - s2) / d;
+        const T hp = (v - a * s1 - s2) * inverseD;
         const T t1 = g * hp;
         const T bp = s1 + t1;
         const T t2 = g * bp;
@@ -80,8 +81,10 @@ private:
 
         const T out = Type == FilterType::lowpass ? lp : hp;
         if constexpr (N + 2 < Order)
-            return processed<N + 2> (out, a, d);
+            return processed<N + 2> (out, a, inverseD);
         else
             return out;
     }
 };
+
+

@@ -34,6 +34,7 @@ TEST (Drive, ShaperAddsTheTabulatedHarmonicsToAFullScaleCosine)
     HarmonicShaper shaper;
     shaper.harmonics = HarmonicShaper::coefficients();
     shaper.parityWeights = { 6.0, 1.0 };
+    shaper.update();
     EXPECT_EQ (shaper.harmonics[0], 1.0f);
 
     constexpr int length = 512;

@@ -148,3 +148,28 @@ TEST (Chain, LevelsArePublishedPerBlock)
     EXPECT_FALSE (buffer.hasBeenCleared());
     EXPECT_GT (p->outputLevel[0].load(), -100.0f);
 }
+
+TEST (Chain, ReleaseLeavesNoResidueOfEarlierAudio)
+{
+    auto p = makePrepared (96000.0, setNeutral);
+    processSilence (*p, 110000);
+    auto loud = noise (48000, 0.5f);
+    process (*p, loud);
+
+    // Released and prepared again at another rate: the convolvers, delays and
+    // filters start from silence, and the response loads anew.
+    p->releaseResources();
+    p->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (EngineTestAccess::selectedPlate (*p), -1);
+    EXPECT_EQ (EngineTestAccess::rateFactor (*p), 1.0);
+    const auto after = processSilence (*p, 48000);
+    EXPECT_LT (rms (after.left), 1.0e-6);
+    EXPECT_LT (rms (after.right), 1.0e-6);
+    EXPECT_EQ (EngineTestAccess::loadCounter (*p), 48000);
+
+    // And it still reverberates.
+    processSilence (*p, 70000);
+    auto burst = noise (4800, 0.3f);
+    process (*p, burst);
+    EXPECT_GT (rms (processSilence (*p, 24000).left), 1.0e-3);
+}

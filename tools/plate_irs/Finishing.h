@@ -9,7 +9,7 @@ namespace plate
 {
 // Level of every file: the RMS of its first 50 ms (both channels), so that switching decay
 // times keeps the onset level and longer plates simply ring longer.
-inline constexpr double earlyRmsTargetDb = -38.0;
+inline constexpr double earlyRmsTargetDb = -17.0;
 inline constexpr double peakCeilingDb = -1.0;
 
 // Removes the mean of each channel, fades the last 50 ms out along a half cosine, scales the

@@ -9,9 +9,9 @@
 // samples (0 returns the pair just pushed).
 //
 // The line is made two samples longer than the largest delay it serves: the
-// interpolator reads one sample beyond the integer delay, and close to the
-// end of a line of exactly that length it would wrap around to the newest
-// sample. Requests are limited to [0, capacity].
+// cubic interpolator reads up to two samples beyond the integer part of the
+// delay, and near the end of a line of exactly that length its last tap would
+// wrap around to the newest sample. Requests are limited to [0, capacity].
 struct Delay
 {
     using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>;

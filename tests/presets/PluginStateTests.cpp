@@ -3,6 +3,7 @@
 
 #include "plugin/PluginProcessor.h"
 
+#include <memory>
 #include <optional>
 
 namespace
@@ -24,7 +25,8 @@ protected:
     // The state of a fresh instance, as XML, for making variants of it.
     std::unique_ptr<juce::XmlElement> freshStateXml()
     {
-        AudioPluginAudioProcessor fresh;
+        const auto freshProcessor = std::make_unique<AudioPluginAudioProcessor>(); // megabytes: not on the stack
+        auto& fresh = *freshProcessor;
         const auto block = savedState (fresh);
         return juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
     }
@@ -37,7 +39,8 @@ TEST_F (PluginStateTest, RoundTripIntoAFreshInstance)
     processor->presetManager.setCurrentPresetName ("Rock & Roll <Live> \"#1\"\ttabbed");
     const auto block = savedState (*processor);
 
-    AudioPluginAudioProcessor other;
+    const auto otherProcessor = std::make_unique<AudioPluginAudioProcessor>();
+    auto& other = *otherProcessor;
     restore (other, block);
     EXPECT_EQ (rawValues (other.parameters), values());
     EXPECT_EQ (other.presetManager.getCurrentPresetName(), "Rock & Roll <Live> \"#1\"\ttabbed");
@@ -173,7 +176,8 @@ TEST_F (PluginStateTest, RootTagCaseIsIgnoredAndTheLiveTreeKeepsItsType)
 
     // ...so the next saved state is still readable.
     const auto block = savedState (*processor);
-    AudioPluginAudioProcessor other;
+    const auto otherProcessor = std::make_unique<AudioPluginAudioProcessor>();
+    auto& other = *otherProcessor;
     restore (other, block);
     EXPECT_EQ (rawValues (other.parameters), values());
 }

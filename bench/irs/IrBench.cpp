@@ -1,0 +1,98 @@
+// Times the filling of the impulse-response bank (one thread against the default threaded
+// fill, at 44.1 and 48 kHz) and the rendering of all 35 plate files (one thread against two).
+// Figures are wall and process CPU time, medians of interleaved runs, with their ratios.
+//   irs_bench [runs]
+#include "ImpulseResponseBankProbe.h"
+
+#include "PlateIrGenerator.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+struct Timing
+{
+    double wall, cpu; // seconds
+};
+
+double cpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+Timing timed (const std::function<void()>& work)
+{
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = cpuSeconds();
+    work();
+    return { std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count(), cpuSeconds() - cpuStart };
+}
+
+Timing median (std::vector<Timing> runs)
+{
+    auto middle = [&] (auto field)
+    {
+        std::vector<double> v;
+        for (const auto& r : runs)
+            v.push_back (r.*field);
+        std::sort (v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    return { middle (&Timing::wall), middle (&Timing::cpu) };
+}
+
+void report (const char* what, Timing single, Timing threaded, const char* target)
+{
+    std::printf ("%-28s one thread: wall %7.3f s  cpu %7.3f s | threaded: wall %7.3f s  cpu %7.3f s | wall ratio %.2f (%s)\n",
+                 what, single.wall, single.cpu, threaded.wall, threaded.cpu, threaded.wall / single.wall, target);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 3;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    std::string load;
+    std::getline (std::ifstream ("/proc/loadavg"), load);
+    std::printf ("hardware threads: %u, runs per figure: %d (medians), load average: %s\n",
+                 std::thread::hardware_concurrency(), runs, load.c_str());
+
+    auto processor = std::make_unique<AudioPluginAudioProcessor>();
+    for (double rate : { 44100.0, 48000.0 })
+    {
+        processor->setRateAndBufferSizeDetails (rate, 512);
+        std::vector<Timing> single, threaded;
+        for (int i = 0; i < runs; ++i)
+        {
+            single.push_back (timed ([&] { ImpulseResponseBankProbe::fill (*processor, 1); }));
+            threaded.push_back (timed ([&] { ImpulseResponseBankProbe::fill (*processor, 2); }));
+        }
+        char label[64];
+        std::snprintf (label, sizeof label, "fill_IRs at %.1f kHz", rate / 1000.0);
+        report (label, median (single), median (threaded), "target <= 0.60");
+    }
+    processor.reset();
+
+    const auto folder = std::filesystem::temp_directory_path() / ("orvex-irs-bench-" + std::to_string (::getpid()));
+    std::filesystem::create_directories (folder);
+    const auto one = timed ([&] { plate::generateBank (folder.string(), 1); });
+    const auto two = timed ([&] { plate::generateBank (folder.string(), 2); });
+    std::filesystem::remove_all (folder);
+    report ("render all 35 plates", one, two, "target: threaded wall < 30 s");
+    return 0;
+}

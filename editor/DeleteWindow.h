@@ -1,0 +1,31 @@
+#pragma once
+
+#include "editor/Style.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The delete-preset overlay: covers the whole canvas with a dimmed picture and
+// a centred panel naming the preset, with the DELETE and CANCEL buttons. A
+// click on the dimmed surround closes it.
+class DeleteWindow : public juce::Component
+{
+public:
+    DeleteWindow();
+    ~DeleteWindow() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    Style<147> style;
+    juce::Label presetNameLabel { "PRESETNAME", {} };
+    juce::ImageButton confirmButton { "DELETE" };
+    juce::ImageButton cancelButton { "CANCEL" };
+
+private:
+    juce::Image background;
+    juce::Image deleteImage;
+    juce::Image cancelImage;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeleteWindow)
+};

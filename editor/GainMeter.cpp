@@ -1,0 +1,47 @@
+#include "editor/GainMeter.h"
+
+#include <BinaryData.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr int lastFrame = 146;
+constexpr float floorDecibels = -20.0f;
+constexpr double releaseCoefficient = 0.03;
+} // namespace
+
+GainMeter::GainMeter (std::atomic<float>& left, std::atomic<float>& right)
+    : meterImage (juce::ImageCache::getFromMemory (BinaryData::meter_png, BinaryData::meter_pngSize)),
+      levels { &left, &right },
+      v_blank (this, [this] { repaint(); })
+{
+}
+
+int GainMeter::frameFor (float decibels) noexcept
+{
+    // Written so that a NaN shows the empty bar.
+    if (! (decibels >= floorDecibels))
+        return 0;
+    return static_cast<int> ((juce::jmin (decibels, 0.0f) - floorDecibels) * static_cast<float> (lastFrame) / 20.0f);
+}
+
+void GainMeter::paint (juce::Graphics& g)
+{
+    for (size_t channel = 0; channel < 2; ++channel)
+    {
+        const float level = levels[channel]->load();
+        float& shown = displayLevel[channel];
+        const double coefficient = level > shown ? 1.0 : releaseCoefficient;
+        shown = static_cast<float> (shown + (static_cast<double> (level) - shown) * coefficient);
+
+        // A non-finite level would otherwise stick in the shown value for good.
+        if (std::isnan (shown))
+            shown = floorDecibels;
+    }
+
+    const int width = getWidth();
+    const int bar = (getHeight() - 6) / 2;
+    g.drawImage (meterImage, 0, 0, width, bar, 0, frameFor (displayLevel[0]) * bar, width, bar, false);
+    g.drawImage (meterImage, 0, getHeight() / 2 + 5, width, bar, 0, frameFor (displayLevel[1]) * bar, width, bar, false);
+}

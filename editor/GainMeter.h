@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+
+// A stereo level meter: two horizontal bars (left above, right below) cut from
+// a 147-frame filmstrip covering -20 dB (empty) to 0 dB (full). The shown value
+// follows a rise at once and falls by 3 % of the remaining distance per paint;
+// the meter repaints on every vertical blank of its display.
+class GainMeter : public juce::Component
+{
+public:
+    GainMeter (std::atomic<float>& left, std::atomic<float>& right);
+
+    void paint (juce::Graphics&) override;
+
+    // The filmstrip frame that shows a level in dB.
+    static int frameFor (float decibels) noexcept;
+
+private:
+    juce::Image meterImage;
+    std::array<std::atomic<float>*, 2> levels;
+    std::array<float, 2> displayLevel { -20.0f, -20.0f };
+    juce::VBlankAttachment v_blank;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GainMeter)
+};

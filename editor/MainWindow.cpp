@@ -1,0 +1,187 @@
+#include "editor/MainWindow.h"
+
+#include "editor/ButtonPicture.h"
+#include "plugin/ParameterLayout.h"
+#include "plugin/PluginProcessor.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+juce::Image picture (const char* data, int size)
+{
+    return juce::ImageCache::getFromMemory (data, size);
+}
+
+#define ORVEX_PICTURE(name) picture (BinaryData::name, BinaryData::name##Size)
+} // namespace
+
+MainWindow::MainWindow (AudioPluginAudioProcessor& p)
+    : processor (p),
+      background (ORVEX_PICTURE (background_png)),
+      inputOutputStyle (ORVEX_PICTURE (input_output_slider_png)),
+      plateStyle (ORVEX_PICTURE (plate_png)),
+      timeStyle (ORVEX_PICTURE (time_png)),
+      driveStyle (ORVEX_PICTURE (drive_png)),
+      mixStyle (ORVEX_PICTURE (mix_png)),
+      smallKnobStyle (ORVEX_PICTURE (small_png)),
+      presetBoxStyle (ORVEX_PICTURE (preset_dropdown_png)),
+      bypassButton (ORVEX_PICTURE (bypass_button_png), true, false),
+      modulateButton (ORVEX_PICTURE (modulation_button_png), true, false),
+      saveIcon (ORVEX_PICTURE (save_icon_png)),
+      deleteIcon (ORVEX_PICTURE (delete_icon_png)),
+      previousIcon (ORVEX_PICTURE (preset_left_button_png)),
+      nextIcon (ORVEX_PICTURE (preset_right_button_png)),
+      inputMeter (p.inputLevel[0], p.inputLevel[1]),
+      outputMeter (p.outputLevel[0], p.outputLevel[1]),
+      inputClip (p.inputLevel[0], p.inputLevel[1]),
+      outputClip (p.outputLevel[0], p.outputLevel[1]),
+      settingsFile (std::make_unique<juce::PropertiesFile> (settingsOptions()))
+{
+    attachParameters();
+    addChildren();
+    initialiseControls();
+}
+
+#undef ORVEX_PICTURE
+
+MainWindow::~MainWindow()
+{
+    for (auto* slider : { &inputGainSlider, &outputGainSlider, &plateSlider, &mixSlider, &timeSlider, &preDelaySlider,
+                          &driveSlider, &highpassSlider, &lowpassSlider, &widthSlider })
+        slider->setLookAndFeel (nullptr);
+    presetBox.setLookAndFeel (nullptr);
+}
+
+juce::PropertiesFile::Options MainWindow::settingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Orvex Plate";
+    options.folderName = "Quillmar Audio/Orvex Plate";
+    options.filenameSuffix = "settings";
+    options.osxLibrarySubFolder = "Application Support";
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return options;
+}
+
+void MainWindow::attachParameters()
+{
+    namespace id = ParameterIds;
+    auto& tree = processor.parameters;
+
+    buttonAttachments[0] = std::make_unique<ButtonAttachment> (tree, id::bypass, bypassButton);
+    buttonAttachments[1] = std::make_unique<ButtonAttachment> (tree, id::modulate, modulateButton);
+
+    const std::array<std::pair<const char*, juce::Slider*>, 10> sliders { {
+        { id::inputGain, &inputGainSlider },
+        { id::outputGain, &outputGainSlider },
+        { id::mix, &mixSlider },
+        { id::time, &timeSlider },
+        { id::preDelay, &preDelaySlider },
+        { id::drive, &driveSlider },
+        { id::lowpass, &lowpassSlider },
+        { id::highpass, &highpassSlider },
+        { id::width, &widthSlider },
+        { id::plate, &plateSlider },
+    } };
+
+    for (size_t i = 0; i < sliders.size(); ++i)
+    {
+        sliders[i].second->setComponentID (sliders[i].first);
+        sliderAttachments[i] = std::make_unique<SliderAttachment> (tree, sliders[i].first, *sliders[i].second);
+    }
+}
+
+void MainWindow::addChildren()
+{
+    addAndMakeVisible (bypassButton);
+    addAndMakeVisible (deleteButton);
+    addAndMakeVisible (modulateButton);
+    addAndMakeVisible (saveButton);
+    addAndMakeVisible (plateSlider);
+    addAndMakeVisible (widthSlider);
+    addChildComponent (versionLabel);
+    addAndMakeVisible (versionToggle);
+    addAndMakeVisible (previousButton);
+    addAndMakeVisible (nextButton);
+    addAndMakeVisible (inputGainSlider);
+    addAndMakeVisible (outputGainSlider);
+    addAndMakeVisible (inputMeter);
+    addAndMakeVisible (outputMeter);
+    addAndMakeVisible (presetBox);
+    addAndMakeVisible (inputClip);
+    addAndMakeVisible (outputClip);
+    addAndMakeVisible (mixSlider);
+    addAndMakeVisible (timeSlider);
+    addAndMakeVisible (preDelaySlider);
+    addAndMakeVisible (driveSlider);
+    addAndMakeVisible (highpassSlider);
+    addAndMakeVisible (lowpassSlider);
+    addChildComponent (saveWindow);
+    addChildComponent (deleteWindow);
+}
+
+void MainWindow::initialiseControls()
+{
+    inputGainSlider.setLookAndFeel (&inputOutputStyle);
+    outputGainSlider.setLookAndFeel (&inputOutputStyle);
+    for (auto* slider : { &preDelaySlider, &widthSlider, &highpassSlider, &lowpassSlider })
+        slider->setLookAndFeel (&smallKnobStyle);
+    mixSlider.setLookAndFeel (&mixStyle);
+    timeSlider.setLookAndFeel (&timeStyle);
+    driveSlider.setLookAndFeel (&driveStyle);
+    plateSlider.setLookAndFeel (&plateStyle);
+    presetBox.setLookAndFeel (&presetBoxStyle);
+
+    // Value bubbles while dragging; the stepped selectors show none.
+    for (auto* slider : { &mixSlider, &inputGainSlider, &outputGainSlider, &preDelaySlider, &driveSlider,
+                          &highpassSlider, &lowpassSlider, &widthSlider })
+        slider->setPopupDisplayEnabled (true, false, this, 2000);
+
+    setButtonPicture (saveButton, saveIcon);
+    setButtonPicture (deleteButton, deleteIcon);
+    setButtonPicture (previousButton, previousIcon);
+    setButtonPicture (nextButton, nextIcon);
+
+    versionLabel.setText (juce::String ("v") + JucePlugin_VersionString, juce::dontSendNotification);
+    versionLabel.setFont (presetBoxStyle.getFont());
+    versionToggle.setAlpha (0.0f);
+    versionToggle.onClick = [this] { versionLabel.setVisible (versionToggle.getToggleState()); };
+}
+
+void MainWindow::paint (juce::Graphics& g)
+{
+    g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::fillDestination, false);
+}
+
+void MainWindow::resized()
+{
+    bypassButton.setBounds (96, 87, 154, 58);
+    modulateButton.setBounds (255, 87, 154, 58);
+    presetBox.setBounds (548, 80, 730, 64);
+    previousButton.setBounds (1312, 90, 41, 41);
+    nextButton.setBounds (1355, 90, 42, 40);
+    saveButton.setBounds (1584, 92, 40, 40);
+    deleteButton.setBounds (1640, 92, 40, 40);
+
+    timeSlider.setBounds (239, 458, 200, 205);
+    preDelaySlider.setBounds (674, 421, 75, 75);
+    mixSlider.setBounds (828, 363, 170, 170);
+    widthSlider.setBounds (1079, 421, 75, 75);
+    plateSlider.setBounds (1387, 460, 200, 205);
+    highpassSlider.setBounds (674, 675, 75, 75);
+    driveSlider.setBounds (858, 659, 110, 110);
+    lowpassSlider.setBounds (1078, 675, 75, 75);
+
+    inputMeter.setBounds (93, 909, 344, 42);
+    inputClip.setBounds (458, 917, 26, 26);
+    inputGainSlider.setBounds (509, 900, 80, 68);
+    versionToggle.setBounds (846, 886, 133, 75);
+    versionLabel.setBounds (966, 870, 100, 100);
+    outputGainSlider.setBounds (1258, 900, 80, 68);
+    outputMeter.setBounds (1347, 909, 344, 42);
+    outputClip.setBounds (1712, 917, 26, 26);
+
+    saveWindow.setBounds (getLocalBounds());
+    deleteWindow.setBounds (getLocalBounds());
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "editor/Clip.h"
+#include "editor/DeleteWindow.h"
+#include "editor/GainMeter.h"
+#include "editor/SaveWindow.h"
+#include "editor/StateButton.h"
+#include "editor/Style.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+
+class AudioPluginAudioProcessor;
+
+namespace Utilities
+{
+class PresetManager;
+}
+
+// The design canvas: the background picture with every control at a fixed
+// position. It is laid out once in canvas pixels; the editor scales it as a
+// whole. Member order matters: members go in reverse, so the attachments are
+// dropped first and the looks outlive every control that uses them.
+class MainWindow : public juce::Component
+{
+public:
+    static constexpr int canvasWidth = 1826;
+    static constexpr int canvasHeight = 1018;
+
+    explicit MainWindow (AudioPluginAudioProcessor&);
+    ~MainWindow() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // The editor settings store; the editor keeps its window width here.
+    juce::PropertiesFile& getSettings() noexcept { return *settingsFile; }
+
+    static juce::PropertiesFile::Options settingsOptions();
+
+private:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    void initialiseControls();
+    void attachParameters();
+    void addChildren();
+
+    AudioPluginAudioProcessor& processor;
+    juce::Image background;
+
+    Style<147> inputOutputStyle;
+    Style<5> plateStyle;
+    Style<7> timeStyle;
+    Style<128> driveStyle;
+    Style<129> mixStyle;
+    Style<129> smallKnobStyle;
+    Style<1> presetBoxStyle;
+
+    StateButton bypassButton;
+    juce::ImageButton saveButton { "Save" };
+    juce::ImageButton deleteButton { "Load" };
+    juce::ImageButton previousButton { "Left" };
+    juce::ImageButton nextButton { "Right" };
+    StateButton modulateButton;
+
+    juce::Slider inputGainSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
+    juce::Slider outputGainSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
+
+    juce::ToggleButton versionToggle;
+    juce::Label versionLabel { "Version Number" };
+
+    juce::Slider plateSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
+    juce::Slider mixSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
+    juce::Slider timeSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
+    juce::Slider preDelaySlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
+    juce::Slider driveSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
+    juce::Slider highpassSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
+    juce::Slider lowpassSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
+    juce::Slider widthSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
+
+    juce::Image saveIcon;
+    juce::Image deleteIcon;
+    juce::Image previousIcon;
+    juce::Image nextIcon;
+
+    GainMeter inputMeter;
+    GainMeter outputMeter;
+
+    // The processor's preset manager, for the preset bar; null until the processor owns one.
+    Utilities::PresetManager* presetManager = nullptr;
+    juce::ComboBox presetBox;
+
+    Clip inputClip;
+    Clip outputClip;
+
+    std::unique_ptr<juce::PropertiesFile> settingsFile;
+
+    SaveWindow saveWindow;
+    DeleteWindow deleteWindow;
+
+    std::array<std::unique_ptr<ButtonAttachment>, 2> buttonAttachments;
+    std::array<std::unique_ptr<SliderAttachment>, 10> sliderAttachments;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+};

@@ -1,0 +1,52 @@
+#include "editor/PluginEditor.h"
+
+#include "plugin/ParameterLayout.h"
+#include "plugin/PluginProcessor.h"
+
+namespace
+{
+constexpr const char* widthKey = "width";
+}
+
+AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAudioProcessor& p)
+    : juce::AudioProcessorEditor (&p), processorRef (p), mainWindow (p)
+{
+    addAndMakeVisible (mainWindow);
+
+    const int width = mainWindow.getSettings().getIntValue (widthKey, defaultWidth);
+    getConstrainer()->setFixedAspectRatio (aspectRatio);
+    setSize (width, static_cast<int> (static_cast<float> (width) / aspectRatio));
+    setResizable (true, true);
+    // Applying the limits also clamps a stored width and rounds the height to the ratio.
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+}
+
+AudioPluginAudioProcessorEditor::~AudioPluginAudioProcessorEditor()
+{
+    // Written to disk when the settings file goes with the main window.
+    mainWindow.getSettings().setValue (widthKey, static_cast<double> (static_cast<float> (getWidth())));
+}
+
+void AudioPluginAudioProcessorEditor::resized()
+{
+    const float scale = static_cast<float> (getWidth()) / static_cast<float> (MainWindow::canvasWidth);
+    mainWindow.setBounds (0, 0, MainWindow::canvasWidth, MainWindow::canvasHeight);
+    mainWindow.setTransform (juce::AffineTransform::scale (scale));
+}
+
+int AudioPluginAudioProcessorEditor::getControlParameterIndex (juce::Component& component)
+{
+    // The sliders carry their parameter's identifier; the state buttons and
+    // everything else carry none.
+    namespace id = ParameterIds;
+    static const std::array<const char*, 10> sliderParameters { id::inputGain, id::outputGain, id::time, id::mix,
+                                                                id::plate,     id::width,      id::preDelay, id::lowpass,
+                                                                id::highpass,  id::drive };
+
+    const auto& identifier = component.getComponentID();
+    for (const auto* parameterId : sliderParameters)
+        if (identifier == parameterId)
+            if (auto* parameter = processorRef.parameters.getParameter (parameterId))
+                return parameter->getParameterIndex();
+    return -1;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "editor/MainWindow.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class AudioPluginAudioProcessor;
+
+// The plug-in window. It scales the design canvas uniformly to its width,
+// keeps the canvas's aspect ratio within fixed size limits, remembers its
+// width between openings and tells the host which parameter a control edits.
+class AudioPluginAudioProcessorEditor : public juce::AudioProcessorEditor
+{
+public:
+    static constexpr float aspectRatio = static_cast<float> (MainWindow::canvasWidth) / MainWindow::canvasHeight;
+    static constexpr int defaultWidth = 1018;
+    static constexpr int minimumWidth = 509;
+    static constexpr int minimumHeight = 283;
+    static constexpr int maximumWidth = 1527;
+    static constexpr int maximumHeight = 851;
+
+    explicit AudioPluginAudioProcessorEditor (AudioPluginAudioProcessor&);
+    ~AudioPluginAudioProcessorEditor() override;
+
+    void resized() override;
+    int getControlParameterIndex (juce::Component&) override;
+
+private:
+    AudioPluginAudioProcessor& processorRef;
+    MainWindow mainWindow;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPluginAudioProcessorEditor)
+};

@@ -1,0 +1,62 @@
+#include "editor/SaveWindow.h"
+
+#include "editor/ButtonPicture.h"
+#include "editor/DialogPanel.h"
+
+SaveWindow::SaveWindow()
+    : juce::ComponentMovementWatcher (this),
+      background (juce::ImageCache::getFromMemory (BinaryData::save_user_preset_window_png,
+                                                   BinaryData::save_user_preset_window_pngSize)),
+      saveImage (juce::ImageCache::getFromMemory (BinaryData::save_button_png, BinaryData::save_button_pngSize)),
+      cancelImage (juce::ImageCache::getFromMemory (BinaryData::cancel_button_png, BinaryData::cancel_button_pngSize))
+{
+    setLookAndFeel (&style);
+    addAndMakeVisible (nameEditor);
+    addAndMakeVisible (confirmButton);
+    addAndMakeVisible (cancelButton);
+
+    nameEditor.setFont (style.getFont().withHeight (33.0f));
+    nameEditor.setInputRestrictions (0, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_ ");
+    nameEditor.setJustification (juce::Justification::centred);
+    nameEditor.setIndents (nameEditor.getLeftIndent(), 0);
+    nameEditor.onReturnKey = [this] {
+        if (confirmButton.onClick)
+            confirmButton.onClick();
+    };
+    nameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour::fromString ("#ffffffff"));
+    nameEditor.setColour (juce::TextEditor::textColourId, juce::Colour::fromString ("#ff000000"));
+    nameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour::fromString ("#ffffffff"));
+    nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour::fromString ("#ffffffff"));
+
+    setButtonPicture (confirmButton, saveImage);
+    setButtonPicture (cancelButton, cancelImage);
+}
+
+SaveWindow::~SaveWindow()
+{
+    setLookAndFeel (nullptr);
+}
+
+void SaveWindow::paint (juce::Graphics& g)
+{
+    g.drawImageAt (background, 0, 0);
+}
+
+void SaveWindow::resized()
+{
+    nameEditor.setBounds (648, 465, 530, 67);
+    confirmButton.setBounds (665, 581, 227, 68);
+    cancelButton.setBounds (934, 581, 227, 68);
+}
+
+void SaveWindow::mouseDown (const juce::MouseEvent& event)
+{
+    if (! dialogPanel (getLocalBounds()).contains (event.getPosition()))
+        setVisible (false);
+}
+
+void SaveWindow::componentVisibilityChanged()
+{
+    if (isShowing())
+        nameEditor.grabKeyboardFocus();
+}

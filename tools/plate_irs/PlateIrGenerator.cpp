@@ -1,0 +1,84 @@
+#include "PlateIrGenerator.h"
+
+#include "DecayCalibration.h"
+#include "Finishing.h"
+#include "SpectralRenderer.h"
+#include "WavWriter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+namespace plate
+{
+RenderedIr renderIr (const IrFile& file, const std::vector<PlateMode>& modes)
+{
+    const auto& type = plateTypes()[(size_t) file.plate];
+    const double seconds = file.frames / sampleRate;
+    const Damping damping = calibratedDamping (modes, type.lossPerHertz, file.nominalSeconds, seconds);
+
+    std::vector<DampedMode> damped;
+    damped.reserve (modes.size());
+    for (const auto& mode : modes)
+    {
+        const double sigma = damping.sigma (mode.omega / (2.0 * M_PI));
+        if (sigma <= 0.0 || sigma >= mode.omega)
+            continue;
+        const double omegaDamped = std::sqrt (mode.omega * mode.omega - sigma * sigma);
+        // Velocity response of a damped oscillator: Re ((1 + i sigma / omega_d) e^((-sigma + i omega_d) t)).
+        const std::complex<double> velocity (1.0, sigma / omegaDamped);
+        damped.push_back ({ omegaDamped, sigma, mode.gainLeft * velocity, mode.gainRight * velocity });
+    }
+
+    auto pcm = finishedPcm24 (renderModes (damped, file.frames, sampleRate), sampleRate);
+    return { wavBytes24 (pcm, 2, (int) sampleRate), damping, predictedMidDecay (modes, damping, seconds) };
+}
+
+bool generateBank (const std::string& folder, int threads,
+                   const std::function<void (const IrFile&, const RenderedIr&)>& report)
+{
+    std::vector<std::vector<PlateMode>> modes;
+    for (const auto& type : plateTypes())
+        modes.push_back (plateModes (type));
+
+    // Largest jobs first keeps the threads evenly busy to the end.
+    std::vector<const IrFile*> jobs;
+    for (const auto& file : bankFiles())
+        jobs.push_back (&file);
+    std::stable_sort (jobs.begin(), jobs.end(), [&] (const IrFile* a, const IrFile* b)
+    {
+        return double (a->frames) * (double) modes[(size_t) a->plate].size()
+             > double (b->frames) * (double) modes[(size_t) b->plate].size();
+    });
+
+    std::atomic<size_t> next { 0 };
+    std::atomic<bool> ok { true };
+    std::mutex reportMutex;
+
+    auto work = [&]
+    {
+        for (size_t i = next++; i < jobs.size(); i = next++)
+        {
+            const auto& file = *jobs[i];
+            const auto rendered = renderIr (file, modes[(size_t) file.plate]);
+            if (! writeFileAtomically (folder + "/" + file.fileName, rendered.wav))
+                ok = false;
+            if (report)
+            {
+                std::lock_guard<std::mutex> lock (reportMutex);
+                report (file, rendered);
+            }
+        }
+    };
+
+    std::vector<std::thread> pool;
+    for (int t = 1; t < std::max (1, threads); ++t)
+        pool.emplace_back (work);
+    work();
+    for (auto& thread : pool)
+        thread.join();
+    return ok;
+}
+} // namespace plate

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Damping.h"
+#include "PlateModes.h"
+#include "PlateTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace plate
+{
+struct RenderedIr
+{
+    std::vector<std::uint8_t> wav;
+    Damping damping;
+    double predictedMidDecay;
+};
+
+// Renders one file of the bank from its plate's mode list (plateModes of its plate type).
+RenderedIr renderIr (const IrFile& file, const std::vector<PlateMode>& modes);
+
+// Renders the whole bank into folder with up to `threads` threads (one file per thread at a
+// time, so the bytes do not depend on the thread count). `report` receives each finished
+// file's entry and result. Returns false if a file could not be written.
+bool generateBank (const std::string& folder, int threads,
+                   const std::function<void (const IrFile&, const RenderedIr&)>& report = {});
+} // namespace plate

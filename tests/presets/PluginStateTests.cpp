@@ -7,6 +7,7 @@
 
 namespace
 {
+// The processor holds megabytes by value: always on the heap.
 class PluginStateTest : public TempPresetFolders
 {
 protected:
@@ -24,8 +25,8 @@ protected:
     // The state of a fresh instance, as XML, for making variants of it.
     std::unique_ptr<juce::XmlElement> freshStateXml()
     {
-        AudioPluginAudioProcessor fresh;
-        const auto block = savedState (fresh);
+        const auto fresh = std::make_unique<AudioPluginAudioProcessor>();
+        const auto block = savedState (*fresh);
         return juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
     }
 };
@@ -37,13 +38,13 @@ TEST_F (PluginStateTest, RoundTripIntoAFreshInstance)
     processor->presetManager.setCurrentPresetName ("Rock & Roll <Live> \"#1\"\ttabbed");
     const auto block = savedState (*processor);
 
-    AudioPluginAudioProcessor other;
-    restore (other, block);
-    EXPECT_EQ (rawValues (other.parameters), values());
-    EXPECT_EQ (other.presetManager.getCurrentPresetName(), "Rock & Roll <Live> \"#1\"\ttabbed");
+    const auto other = std::make_unique<AudioPluginAudioProcessor>();
+    restore (*other, block);
+    EXPECT_EQ (rawValues (other->parameters), values());
+    EXPECT_EQ (other->presetManager.getCurrentPresetName(), "Rock & Roll <Live> \"#1\"\ttabbed");
 
     // Restored state saves the same again.
-    EXPECT_EQ (savedState (other), block);
+    EXPECT_EQ (savedState (*other), block);
 }
 
 TEST_F (PluginStateTest, BlockLayoutOfAFreshInstance)
@@ -173,7 +174,7 @@ TEST_F (PluginStateTest, RootTagCaseIsIgnoredAndTheLiveTreeKeepsItsType)
 
     // ...so the next saved state is still readable.
     const auto block = savedState (*processor);
-    AudioPluginAudioProcessor other;
-    restore (other, block);
-    EXPECT_EQ (rawValues (other.parameters), values());
+    const auto other = std::make_unique<AudioPluginAudioProcessor>();
+    restore (*other, block);
+    EXPECT_EQ (rawValues (other->parameters), values());
 }

@@ -142,7 +142,7 @@ int render (const CommandLine& commandLine)
 
     Renderer::Options options;
     if (commandLine.lengthSeconds)
-        options.length = juce::jmax<juce::int64> (1, std::llround (*commandLine.lengthSeconds * sampleRate));
+        options.length = std::max<juce::int64> (1, std::llround (*commandLine.lengthSeconds * sampleRate));
 
     const auto outputChannels = processor->getTotalNumOutputChannels();
     std::unique_ptr<OutputFile> file;

@@ -14,6 +14,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "presets/PresetManager.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -116,8 +118,11 @@ private:
     int selectedPlate = -1;
     Crossfade bypassCrossfade;
 
-    // The preset manager belongs here: after the stages, before the high-rate members.
+public:
+    // Factory and user presets and the current preset name; saved with the state.
+    Utilities::PresetManager presetManager { parameters };
 
+private:
     // High-rate path: from 80 kHz the core runs on every rateFactor-th host
     // sample, at the bank's rate, between two band limits at its Nyquist frequency.
     std::uint64_t decimationCounter = 0;

@@ -123,7 +123,6 @@ public:
     Utilities::PresetManager presetManager { parameters };
 
 private:
-
     // High-rate path: from 80 kHz the core runs on every rateFactor-th host
     // sample, at the bank's rate, between two band limits at its Nyquist frequency.
     std::uint64_t decimationCounter = 0;

@@ -3,11 +3,11 @@
 
 #include "plugin/PluginProcessor.h"
 
-#include <memory>
 #include <optional>
 
 namespace
 {
+// The processor holds megabytes by value: always on the heap.
 class PluginStateTest : public TempPresetFolders
 {
 protected:
@@ -25,9 +25,8 @@ protected:
     // The state of a fresh instance, as XML, for making variants of it.
     std::unique_ptr<juce::XmlElement> freshStateXml()
     {
-        const auto freshProcessor = std::make_unique<AudioPluginAudioProcessor>(); // megabytes: not on the stack
-        auto& fresh = *freshProcessor;
-        const auto block = savedState (fresh);
+        const auto fresh = std::make_unique<AudioPluginAudioProcessor>();
+        const auto block = savedState (*fresh);
         return juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
     }
 };
@@ -39,14 +38,13 @@ TEST_F (PluginStateTest, RoundTripIntoAFreshInstance)
     processor->presetManager.setCurrentPresetName ("Rock & Roll <Live> \"#1\"\ttabbed");
     const auto block = savedState (*processor);
 
-    const auto otherProcessor = std::make_unique<AudioPluginAudioProcessor>();
-    auto& other = *otherProcessor;
-    restore (other, block);
-    EXPECT_EQ (rawValues (other.parameters), values());
-    EXPECT_EQ (other.presetManager.getCurrentPresetName(), "Rock & Roll <Live> \"#1\"\ttabbed");
+    const auto other = std::make_unique<AudioPluginAudioProcessor>();
+    restore (*other, block);
+    EXPECT_EQ (rawValues (other->parameters), values());
+    EXPECT_EQ (other->presetManager.getCurrentPresetName(), "Rock & Roll <Live> \"#1\"\ttabbed");
 
     // Restored state saves the same again.
-    EXPECT_EQ (savedState (other), block);
+    EXPECT_EQ (savedState (*other), block);
 }
 
 TEST_F (PluginStateTest, BlockLayoutOfAFreshInstance)
@@ -176,8 +174,7 @@ TEST_F (PluginStateTest, RootTagCaseIsIgnoredAndTheLiveTreeKeepsItsType)
 
     // ...so the next saved state is still readable.
     const auto block = savedState (*processor);
-    const auto otherProcessor = std::make_unique<AudioPluginAudioProcessor>();
-    auto& other = *otherProcessor;
-    restore (other, block);
-    EXPECT_EQ (rawValues (other.parameters), values());
+    const auto other = std::make_unique<AudioPluginAudioProcessor>();
+    restore (*other, block);
+    EXPECT_EQ (rawValues (other->parameters), values());
 }

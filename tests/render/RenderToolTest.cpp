@@ -173,10 +173,17 @@ TEST_F (RenderToolTest, MonoFlacBecomesStereoAtItsOwnRate)
     const auto output = readOutput ("out.wav", rate);
     EXPECT_EQ (rate, 44100.0);
     ASSERT_EQ (output.getNumChannels(), 2);
-    juce::AudioBuffer<float> both (2, input.getNumSamples());
-    both.copyFrom (0, 0, input, 0, 0, input.getNumSamples());
-    both.copyFrom (1, 0, input, 0, 0, input.getNumSamples());
-    EXPECT_LT (TestAudio::maxDifference (output, both), 0.005f);
+    // The dry delay is 66.15 samples at 44.1 kHz against a reported latency of 66, so the
+    // interpolated end of the input spills a sample or two past its last one.
+    ASSERT_GE (output.getNumSamples(), input.getNumSamples());
+    ASSERT_LE (output.getNumSamples(), input.getNumSamples() + 4);
+    juce::AudioBuffer<float> both (2, input.getNumSamples()), head (2, input.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+    {
+        both.copyFrom (c, 0, input, 0, 0, input.getNumSamples());
+        head.copyFrom (c, 0, output, c, 0, input.getNumSamples());
+    }
+    EXPECT_LT (TestAudio::maxDifference (head, both), 0.005f);
 }
 
 TEST_F (RenderToolTest, PresetFileIsLoadedAndSettingsApplyOnTop)

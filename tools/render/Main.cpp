@@ -12,6 +12,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -142,7 +143,7 @@ int render (const CommandLine& commandLine)
 
     Renderer::Options options;
     if (commandLine.lengthSeconds)
-        options.length = juce::jmax<juce::int64> (1, std::llround (*commandLine.lengthSeconds * sampleRate));
+        options.length = std::max<juce::int64> (1, std::llround (*commandLine.lengthSeconds * sampleRate));
 
     const auto outputChannels = processor->getTotalNumOutputChannels();
     std::unique_ptr<OutputFile> file;

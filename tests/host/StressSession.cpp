@@ -123,8 +123,9 @@ private:
             channels = processor.getTotalNumOutputChannels(); // layouts change only while released
         trace ("prepare " + juce::String (rate) + " Hz, " + juce::String (maxBlock) + " samples, "
                + juce::String (channels) + " channels");
-        // Only prepareToPlay: JUCE's VST3 host side skips a re-prepare while active when the rate
-        // and size were set beforehand, and the client then gets blocks above its maximum.
+        // Only prepareToPlay, which sets the rate and size itself: JUCE's VST3 host side would
+        // skip a re-prepare while active whose details were set beforehand (the plug-in then
+        // keeps its old rate; the test of oversized blocks covers that case).
         processor.prepareToPlay (rate, maxBlock);
         prepared = true;
         ++report.prepares;

@@ -62,3 +62,42 @@ INSTANTIATE_TEST_SUITE_P (Seeds, HostStress,
                               return HostHarness::formatName (info.param.format).toStdString() + "_seed"
                                    + std::to_string (info.param.seed);
                           });
+
+// A host that sets the rate and block size before re-preparing an active VST3 (as JUCE's own
+// players and graphs do) makes JUCE's host side skip the re-prepare, so the plug-in receives
+// blocks longer than the maximum it was prepared for. Those blocks come back silent, and
+// nothing is written past the client's buffers.
+TEST (HostStress, Vst3BlockAboveThePreparedMaximumIsSilent)
+{
+    auto plugin = HostHarness::load (Format::vst3);
+    ASSERT_NE (plugin, nullptr);
+    HostHarness::prepareStereo (*plugin, 48000.0, 512);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> small (2, 512);
+    small.clear();
+    plugin->processBlock (small, midi);
+
+    plugin->setRateAndBufferSizeDetails (48000.0, 8192);
+    plugin->prepareToPlay (48000.0, 8192);
+    juce::AudioBuffer<float> large (2, 8192);
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (large.getWritePointer (ch), 0.5f, large.getNumSamples());
+        plugin->processBlock (large, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (large.getMagnitude (ch, 0, large.getNumSamples()), 0.0f);
+    }
+
+    // A proper release and prepare restores normal processing.
+    plugin->releaseResources();
+    HostHarness::prepareStereo (*plugin, 48000.0, 8192);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (large.getWritePointer (ch), 0.25f, large.getNumSamples());
+    plugin->processBlock (large, midi);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < large.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (large.getSample (ch, i)));
+    plugin->releaseResources();
+}

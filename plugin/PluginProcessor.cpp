@@ -41,16 +41,77 @@ void AudioPluginAudioProcessor::prepareToPlay (double sampleRate, int maximumBlo
     // The bank loader reads the rate back through getSampleRate(); hosts set it before
     // preparing, and this keeps it right for direct callers too.
     setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+    const auto rate = static_cast<float> (sampleRate);
+
+    headLeft.reset();
+    headRight.reset();
+    tailLeft.reset();
+    tailRight.reset();
+
+    lowpassFilter.sampleRate = rate;
+    highpassFilter.sampleRate = rate;
+    vibrato.lfo.sampleRate = rate;
+
+    // One second of delay at the host rate; the core's lines (vibrato, tail
+    // alignment) run at the bank rate, which is never higher.
+    const auto oneSecond = static_cast<int> (sampleRate);
+    vibrato.line.prepare (sampleRate, oneSecond);
+    tailAlignDelay.prepare (sampleRate, oneSecond);
+    dryDelay.prepare (sampleRate, oneSecond);
+    preDelay.line.prepare (sampleRate, oneSecond);
 
     // The dry path is delayed by 1.5 ms to line up with the host's compensation.
     setLatencySamples (static_cast<int> (sampleRate * 0.001 * 1.5));
 
+    drive.prepare (rate);
+
+    antiAliasFilter.sampleRate = rate;
+    antiImageFilter.sampleRate = rate;
+
+    selectedTime = -1;
+    selectedPlate = -1;
+
     fill_IRs();
+
+    // The bank is now at the host rate divided by the rate factor. The LFO
+    // runs with the reverb core at that rate, and from 80 kHz the core's input
+    // and output are band-limited at its Nyquist frequency.
+    const auto core = coreRate();
+    vibrato.lfo.sampleRate = static_cast<float> (core.rate);
+    antiAliasFilter.setCutoff (static_cast<float> (0.5 * core.rate));
+    antiImageFilter.setCutoff (static_cast<float> (0.5 * core.rate));
 }
 
-void AudioPluginAudioProcessor::releaseResources() {}
+void AudioPluginAudioProcessor::releaseResources()
+{
+    headLeft.reset();
+    headRight.reset();
+    tailLeft.reset();
+    tailRight.reset();
 
-void AudioPluginAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+    lowpassFilter.reset();
+    highpassFilter.reset();
+
+    vibrato.lfo.phase = 0.0f;
+
+    vibrato.line.reset();
+    tailAlignDelay.reset();
+    dryDelay.reset();
+    preDelay.line.reset();
+
+    width.amount = { 0.0f, 0.0f };
+
+    antiAliasFilter.reset();
+    antiImageFilter.reset();
+
+    drive.dcBlocker.reset();
+
+    decimationCounter = 0;
+
+    selectedTime = -1;
+    selectedPlate = -1;
+    loadCounter = 0;
+}
 
 double AudioPluginAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool AudioPluginAudioProcessor::acceptsMidi() const { return false; }
@@ -69,9 +130,6 @@ int AudioPluginAudioProcessor::getCurrentProgram() { return 0; }
 void AudioPluginAudioProcessor::setCurrentProgram (int) {}
 const juce::String AudioPluginAudioProcessor::getProgramName (int) { return {}; }
 void AudioPluginAudioProcessor::changeProgramName (int, const juce::String&) {}
-
-void AudioPluginAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void AudioPluginAudioProcessor::setStateInformation (const void*, int) {}
 
 bool AudioPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

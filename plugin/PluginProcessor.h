@@ -1,6 +1,20 @@
 #pragma once
 
+#include "dsp/Convolution.h"
+#include "dsp/Crossfade.h"
+#include "dsp/Delay.h"
+#include "dsp/Drive.h"
+#include "dsp/Gain.h"
+#include "dsp/Mix.h"
+#include "dsp/PreDelay.h"
+#include "dsp/SVF.h"
+#include "dsp/StereoSample.h"
+#include "dsp/Vibrato.h"
+#include "dsp/Width.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include "presets/PresetManager.h"
 
 #include <array>
 #include <atomic>
@@ -54,6 +68,8 @@ public:
     std::array<std::atomic<float>, 2> outputLevel { 0.0f, 0.0f };
 
 private:
+    friend struct EngineTestAccess;
+
     // Raw parameter values, read once per block by the audio thread.
     std::atomic<float>* bypassValue = nullptr;
     std::atomic<float>* modulateValue = nullptr;
@@ -68,10 +84,52 @@ private:
     std::atomic<float>* inputGainValue = nullptr;
     std::atomic<float>* outputGainValue = nullptr;
 
+    // Impulse-response switching: the selected bank entry, staged for loading
+    // into the convolvers a few partitions at a time (ImpulseResponseSwitching.cpp).
+    int loadCounter = 0;
+    ImpulseResponse irStagingLeft {};
+    ImpulseResponse irStagingRight {};
+
     // The impulse-response bank: [plate][time] entries of one channel each, at the rate
     // fs / rateFactor. Sized and zeroed by the constructor, refilled by every prepareToPlay.
     ImpulseResponseBank irBankLeft;
     ImpulseResponseBank irBankRight;
+
+    // The reverb core: the first four partitions of the response in the heads,
+    // the rest in the tails.
+    Convolution<float, 512, 4> headLeft;
+    Convolution<float, 512, 4> headRight;
+    Convolution<float, 512, 686> tailLeft;
+    Convolution<float, 512, 686> tailRight;
+
+    // The stages around the convolution (SignalChain.cpp).
+    SVF<StereoSample, 2, FilterType::lowpass, false> lowpassFilter;
+    SVF<StereoSample, 2, FilterType::highpass, false> highpassFilter;
+    Gain inputGain;
+    Gain outputGain;
+    Delay tailAlignDelay;
+    Delay dryDelay;
+    PreDelay preDelay;
+    Mix mix;
+    Vibrato vibrato;
+    Drive drive;
+    Width width;
+    int selectedTime = -1;
+    int selectedPlate = -1;
+    Crossfade bypassCrossfade;
+
+public:
+    // Factory and user presets and the current preset name; saved with the state.
+    Utilities::PresetManager presetManager { parameters };
+
+private:
+    // High-rate path: from 80 kHz the core runs on every rateFactor-th host
+    // sample, at the bank's rate, between two band limits at its Nyquist frequency.
+    std::uint64_t decimationCounter = 0;
+    // The bank holds responses at fs / rateFactor; 0 until the first prepareToPlay.
+    double rateFactor = 0.0;
+    SVF<StereoSample, 16, FilterType::lowpass, false> antiAliasFilter;
+    SVF<StereoSample, 16, FilterType::lowpass, false> antiImageFilter;
 
     // Decodes all 35 embedded recordings into the bank (ImpulseResponseBank.cpp). The overload
     // spreads the decoding over numThreads threads, all joined before it returns.
@@ -85,8 +143,22 @@ private:
 
     friend struct ImpulseResponseBankProbe; // test and benchmark access to the bank
 
-    // The bank holds responses at fs / rateFactor; 0 until the first prepareToPlay.
-    double rateFactor = 0.0;
+    // Per block: compares the "Plate" and "Time" selection with the staged one,
+    // copies a new entry and advances the staged loading by numSamples ticks.
+    void switch_ir (int numSamples) noexcept;
+    void loadPartition (int partition) noexcept;
+
+    // How the reverb core runs at the current rate (SignalChain.cpp).
+    struct CoreRate
+    {
+        std::uint64_t factor = 1; // host samples per core sample
+        double rate = 0.0;        // the bank's rate
+        float gain = 1.0f;        // applied to the core's output
+    };
+    CoreRate coreRate() const noexcept;
+
+    void setBlockTargets (double sampleRate, double coreSampleRate) noexcept;
+    StereoSample processedSample (StereoSample x, const CoreRate&) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPluginAudioProcessor)
 };

@@ -245,7 +245,10 @@ TEST_F (DamagedVst3State, RandomlyDamagedTrailersNeverCrash)
         }
     }
     RecordProperty ("ignored", ignored);
-    EXPECT_GT (ignored, 1500); // most damage must leave a trailer that does not fit
+    // Most damage must leave a trailer that does not fit. How much depends on the
+    // size of the plug-in's own state in front of the trailer (about 3/4 with
+    // the full parameter tree).
+    EXPECT_GT (ignored, 1000);
 
     // Still a working plug-in afterwards.
     HostHarness::prepareStereo (*plugin, 48000.0, 256);

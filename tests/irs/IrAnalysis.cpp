@@ -8,30 +8,14 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+
+#include "FftwPlanning.h"
 #include <mutex>
 
 namespace irtest
 {
 namespace
 {
-std::mutex& plannerMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-int fastSize (int n)
-{
-    for (;; ++n)
-    {
-        int m = n;
-        for (int f : { 2, 3, 5, 7 })
-            while (m % f == 0)
-                m /= f;
-        if (m == 1)
-            return n;
-    }
-}
 
 std::uint32_t le (const std::vector<std::uint8_t>& b, size_t at, int n)
 {
@@ -48,11 +32,11 @@ std::vector<double> forward (const std::vector<double>& x, int n)
     std::vector<double> out ((size_t) (n / 2 + 1) * 2);
     fftw_plan plan;
     {
-        std::lock_guard<std::mutex> lock (plannerMutex());
+        std::lock_guard<std::mutex> lock (plate::fftwPlannerMutex());
         plan = fftw_plan_dft_r2c_1d (n, in.data(), reinterpret_cast<fftw_complex*> (out.data()), FFTW_ESTIMATE);
     }
     fftw_execute (plan);
-    std::lock_guard<std::mutex> lock (plannerMutex());
+    std::lock_guard<std::mutex> lock (plate::fftwPlannerMutex());
     fftw_destroy_plan (plan);
     return out;
 }
@@ -126,7 +110,7 @@ ImpulseResponseAnalysis::ImpulseResponseAnalysis (const std::vector<double>& l, 
 {
     // A quarter second of zero padding keeps the zero-phase band filters from wrapping the
     // onset's ringing onto the end of the tail.
-    fftSize = fastSize ((int) left.size() + (int) (0.25 * fs));
+    fftSize = plate::nextFastSize ((int) left.size() + (int) (0.25 * fs));
     spectrumLeft = forward (left, fftSize);
     spectrumRight = forward (right, fftSize);
 }
@@ -144,12 +128,12 @@ std::vector<double> ImpulseResponseAnalysis::bandSignal (int channel, double cen
     std::vector<double> out ((size_t) fftSize);
     fftw_plan plan;
     {
-        std::lock_guard<std::mutex> lock (plannerMutex());
+        std::lock_guard<std::mutex> lock (plate::fftwPlannerMutex());
         plan = fftw_plan_dft_c2r_1d (fftSize, reinterpret_cast<fftw_complex*> (filtered.data()), out.data(), FFTW_ESTIMATE);
     }
     fftw_execute (plan);
     {
-        std::lock_guard<std::mutex> lock (plannerMutex());
+        std::lock_guard<std::mutex> lock (plate::fftwPlannerMutex());
         fftw_destroy_plan (plan);
     }
     out.resize (left.size());

@@ -1,4 +1,5 @@
 #include "SpectralRenderer.h"
+#include "FftwPlanning.h"
 
 #include <fftw3.h>
 
@@ -17,25 +18,6 @@ constexpr double kaiserBeta = 14.0;
 constexpr double kernelTailLimit = 1.0e-6;  // kernel spectrum kept while above this, relative
 constexpr int seriesTerms = 12;
 
-// The FFTW planner is not thread-safe; executing a plan is.
-std::mutex& plannerMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-int nextFastSize (int n)
-{
-    for (;; ++n)
-    {
-        int m = n;
-        for (int f : { 2, 3, 5, 7 })
-            while (m % f == 0)
-                m /= f;
-        if (m == 1)
-            return n;
-    }
-}
 
 double besselI0 (double x)
 {
@@ -269,12 +251,12 @@ StereoSignal renderModes (const std::vector<DampedMode>& modes, int numFrames, d
 
     fftw_plan plan;
     {
-        std::lock_guard<std::mutex> lock (plannerMutex());
+        std::lock_guard<std::mutex> lock (fftwPlannerMutex());
         plan = fftw_plan_dft_1d (N, z.get(), z.get(), FFTW_BACKWARD, FFTW_ESTIMATE);
     }
     fftw_execute (plan);
     {
-        std::lock_guard<std::mutex> lock (plannerMutex());
+        std::lock_guard<std::mutex> lock (fftwPlannerMutex());
         fftw_destroy_plan (plan);
     }
 
@@ -304,5 +286,27 @@ StereoSignal sumModes (const std::vector<DampedMode>& modes, int numFrames, doub
         }
     }
     return out;
+}
+} // namespace plate
+
+namespace plate
+{
+std::mutex& fftwPlannerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+int nextFastSize (int n)
+{
+    for (;; ++n)
+    {
+        int m = n;
+        for (int f : { 2, 3, 5, 7 })
+            while (m % f == 0)
+                m /= f;
+        if (m == 1)
+            return n;
+    }
 }
 } // namespace plate

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "dsp/Smoothed.h"
+#include "dsp/StereoSample.h"
+
+#include <cmath>
+
+// Wet/dry mix: the wet gain rises linearly with `amount`, the dry gain falls
+// along an exponential curve of curvature `curve` that stays near 1 for most
+// of the range (1 at 0, 0.976 at 0.3, 0.924 at 0.5, 0 at 1).
+struct Mix
+{
+    static constexpr float defaultCurve = 5.0f;
+
+    Smoothed amount;
+    float curve = 0.0f;
+    float dryGainFor[2] {}; // the amount and curve `dry` was last computed for
+    float dry = 1.0f;
+
+    static float dryGain (float u, float q) noexcept
+    {
+        return (std::exp (q) - std::exp (q * u)) / (std::exp (q) - 1.0f);
+    }
+
+    StereoSample processed (StereoSample wet, StereoSample dryInput) noexcept
+    {
+        const float u = amount.next();
+        if (u != dryGainFor[0] || curve != dryGainFor[1])
+        {
+            dryGainFor[0] = u;
+            dryGainFor[1] = curve;
+            dry = dryGain (u, curve);
+        }
+        return wet * u + dryInput * dry;
+    }
+};

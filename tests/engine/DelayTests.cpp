@@ -1,0 +1,117 @@
+#include "dsp/Delay.h"
+#include "dsp/PreDelay.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+// Pushes an impulse (left 1, right -1) followed by silence and returns the
+// left outputs.
+std::vector<float> impulseResponse (Delay& delay, int length)
+{
+    std::vector<float> out;
+    for (int n = 0; n < length; ++n)
+    {
+        const auto y = delay.processed (n == 0 ? StereoSample { 1.0f, -1.0f } : StereoSample {});
+        EXPECT_EQ (y.right, -y.left) << n;
+        out.push_back (y.left);
+    }
+    return out;
+}
+
+int peakIndex (const std::vector<float>& x)
+{
+    return static_cast<int> (std::max_element (x.begin(), x.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); })
+                             - x.begin());
+}
+} // namespace
+
+TEST (Delay, IntegerDelaysReturnTheSamplePushedThatManySamplesEarlier)
+{
+    // Zero, small, and the far end of the line, where the interpolator's last
+    // tap would wrap onto the newest sample without the spare samples.
+    for (const float d : { 0.0f, 1.0f, 2.0f, 3.0f, 47997.0f, 47999.0f, 48000.0f })
+    {
+        Delay delay;
+        delay.prepare (48000.0, 48000);
+        delay.delay = d;
+        const auto out = impulseResponse (delay, 48010);
+        const int expected = static_cast<int> (d);
+        EXPECT_FLOAT_EQ (out[(size_t) expected], 1.0f) << d;
+        for (size_t n = 0; n < out.size(); ++n)
+        {
+            if (static_cast<int> (n) != expected)
+            {
+                ASSERT_NEAR (out[n], 0.0f, 1e-6f) << "delay " << d << " at " << n;
+            }
+        }
+    }
+}
+
+TEST (Delay, FractionalDelayNearTheEndInterpolates)
+{
+    Delay delay;
+    delay.prepare (48000.0, 48000);
+    delay.delay = 47999.5f;
+    std::vector<float> out;
+    for (int n = 0; n < 48010; ++n)
+        out.push_back (delay.processed ({ static_cast<float> (n % 1000) * 0.001f, 0.0f }).left);
+    // A ramp is reproduced exactly by the cubic interpolator, whose oldest tap
+    // here lies 48,001 samples back.
+    for (int n = 48002; n < 48010; ++n)
+        EXPECT_NEAR (out[(size_t) n], static_cast<float> ((n - 47999.5) * 0.001), 1e-5f) << n;
+}
+
+TEST (Delay, RequestsOutsideTheLineAreLimited)
+{
+    struct Case
+    {
+        float request;
+        int expectedPeak;
+    };
+    for (const auto c : { Case { 1.0e9f, 1000 }, Case { -5.0f, 0 }, Case { std::numeric_limits<float>::quiet_NaN(), 0 } })
+    {
+        Delay delay;
+        delay.prepare (1000.0, 1000);
+        delay.delay = c.request;
+        EXPECT_EQ (peakIndex (impulseResponse (delay, 1100)), c.expectedPeak) << c.request;
+    }
+}
+
+TEST (PreDelay, FullRangeAt48kHz)
+{
+    // The 500 ms end of the control at 48 kHz: 24,000 samples, reached to 99 % after 459 samples.
+    PreDelay preDelay;
+    preDelay.line.prepare (48000.0, 48000);
+    preDelay.time.target = 500.0f * 48000.0f * 0.001f;
+    for (int n = 0; n < 458; ++n)
+        preDelay.processed ({});
+    EXPECT_LT (preDelay.time.current, 0.99f * 24000.0f);
+    preDelay.processed ({});
+    EXPECT_GE (preDelay.time.current, 0.99f * 24000.0f);
+
+    // Settled (the single-precision step stalls within a tenth of a sample of
+    // the target): an impulse comes out 24,000 samples later.
+    for (int n = 0; n < 5000; ++n)
+        preDelay.processed ({});
+    ASSERT_NEAR (preDelay.time.current, 24000.0f, 0.1f);
+    std::vector<float> out;
+    for (int n = 0; n < 24010; ++n)
+        out.push_back (preDelay.processed ({ n == 0 ? 1.0f : 0.0f, 0.0f }).left);
+    EXPECT_EQ (peakIndex (out), 24000);
+    EXPECT_GT (out[24000], 0.85f);
+}
+
+TEST (Delay, ResetClearsTheContents)
+{
+    Delay delay;
+    delay.prepare (48000.0, 100);
+    delay.delay = 10.0f;
+    for (int n = 0; n < 5; ++n)
+        delay.processed ({ 1.0f, 1.0f });
+    delay.reset();
+    for (int n = 0; n < 20; ++n)
+        ASSERT_EQ (delay.processed ({}).left, 0.0f);
+}

@@ -1,0 +1,100 @@
+#include "dsp/Drive.h"
+#include "tests/engine/SignalMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+Drive preparedDrive (float sampleRate, float driveValue)
+{
+    Drive drive;
+    drive.prepare (sampleRate);
+    drive.setBlockTargets (driveValue);
+    drive.drive.current = driveValue;
+    return drive;
+}
+
+constexpr double pi = 3.141592653589793;
+} // namespace
+
+TEST (Drive, MakeupGain)
+{
+    EXPECT_NEAR (Drive::makeupGain (1.0), 6.993007, 1e-6);
+    EXPECT_NEAR (Drive::makeupGain (35.085), 0.2, 1e-6);
+    // The floor takes over from just above 35.085.
+    EXPECT_EQ (Drive::makeupGain (35.0851), 0.2);
+    EXPECT_EQ (Drive::makeupGain (50.0), 0.2);
+    EXPECT_GT (Drive::makeupGain (35.0), 0.2);
+}
+
+TEST (Drive, ShaperAddsTheTabulatedHarmonicsToAFullScaleCosine)
+{
+    HarmonicShaper shaper;
+    shaper.harmonics = HarmonicShaper::coefficients();
+    shaper.parityWeights = { 6.0, 1.0 };
+    shaper.update();
+    EXPECT_EQ (shaper.harmonics[0], 1.0f);
+
+    constexpr int length = 512;
+    std::vector<double> out (length);
+    for (int n = 0; n < length; ++n)
+        out[(size_t) n] = shaper.processed (StereoSample { 1.0f, 1.0f } * static_cast<float> (std::cos (2.0 * pi * n / length))).left;
+
+    auto harmonic = [&] (int h) {
+        double re = 0.0, im = 0.0;
+        for (int n = 0; n < length; ++n)
+        {
+            re += out[(size_t) n] * std::cos (2.0 * pi * h * n / length);
+            im += out[(size_t) n] * std::sin (2.0 * pi * h * n / length);
+        }
+        return 2.0 * std::hypot (re, im) / length;
+    };
+    const double fundamental = harmonic (1);
+    EXPECT_NEAR (fundamental, 1.0, 1e-5);
+    // Even orders are 6 times (15.6 dB) above the table, odd ones at it.
+    for (int h : { 2, 3, 4, 5, 6, 7 })
+    {
+        const double expectedDb = HarmonicShaper::levelsDb[(size_t) h - 1] + (h % 2 == 0 ? 20.0 * std::log10 (6.0) : 0.0);
+        EXPECT_NEAR (SignalMeasure::decibels (harmonic (h) / fundamental), expectedDb, 0.05) << "harmonic " << h;
+    }
+}
+
+TEST (Drive, SilenceStartsAtTheBlockerSteadyState)
+{
+    auto drive = preparedDrive (48000.0f, 1.0f);
+    // The shaper's output at silence is the alternating sum of the even terms.
+    const auto offset = drive.shaper.processed ({});
+    EXPECT_NEAR (offset.left, -0.1822, 1e-4);
+    EXPECT_EQ (offset.left, offset.right);
+
+    const auto first = drive.dcBlocker.processed (offset);
+    EXPECT_NEAR (first.left, -6.0e-8, 1.0e-7);
+    EXPECT_NEAR (first.right, -6.0e-8, 1.0e-7);
+    for (int n = 0; n < 48000; ++n)
+        ASSERT_LT (std::abs (drive.processed ({}).left), 2.0e-6f) << n;
+
+    // Without the seed the blocker starts from the full offset.
+    drive.dcBlocker.reset();
+    EXPECT_LT (drive.dcBlocker.processed (offset).left, -0.17f);
+}
+
+TEST (Drive, LowestDriveRaisesAQuietSignalByAFractionOfADecibel)
+{
+    auto drive = preparedDrive (48000.0f, 1.0f);
+    const double gain = SignalMeasure::sineGainDb ([&drive] (float x) { return drive.processed (StereoSample { x, x } * 0.002f).left / 0.002f; },
+                                                   1000.0, 48000.0);
+    EXPECT_NEAR (gain, 0.15, 0.02);
+}
+
+TEST (Drive, HighDriveIsCompensated)
+{
+    // Hard saturation with the 0.2 floor: the output stays well bounded.
+    auto drive = preparedDrive (48000.0f, 50.0f);
+    float peak = 0.0f;
+    for (int n = 0; n < 48000; ++n)
+        peak = std::max (peak, std::abs (drive.processed (StereoSample { 1.0f, 1.0f } * std::sin (0.05f * (float) n)).left));
+    EXPECT_GT (peak, 0.1f);
+    EXPECT_LT (peak, 0.5f);
+}

@@ -1,0 +1,118 @@
+#include "dsp/SVF.h"
+#include "dsp/StereoSample.h"
+#include "tests/engine/SignalMeasure.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Lowpass = SVF<StereoSample, 2, FilterType::lowpass, false>;
+using Highpass = SVF<StereoSample, 2, FilterType::highpass, false>;
+using BandLimit = SVF<StereoSample, 16, FilterType::lowpass, false>;
+
+template <typename Filter>
+Filter makeFilter (float sampleRate, float cutoff)
+{
+    Filter filter;
+    filter.sampleRate = sampleRate;
+    filter.setCutoff (cutoff);
+    return filter;
+}
+
+// Gain of the left channel of a filter for a sine.
+template <typename Filter>
+double gainDb (Filter filter, double hz)
+{
+    return SignalMeasure::sineGainDb ([&filter] (float x) { return filter.processed (StereoSample { x, 0.0f }).left; },
+                                      hz, filter.sampleRate);
+}
+
+struct ResponseCase
+{
+    const char* name;
+    double hz;
+    double expectedDb;
+    double toleranceDb;
+};
+} // namespace
+
+TEST (Filter, ToneFiltersAreThreeDecibelsDownAtTheirCutoff)
+{
+    // The ends of the tone controls still filter: there is no off state.
+    EXPECT_NEAR (gainDb (makeFilter<Lowpass> (48000.0f, 20000.0f), 20000.0), -3.01, 0.05);
+    EXPECT_NEAR (gainDb (makeFilter<Highpass> (48000.0f, 20.0f), 20.0), -3.01, 0.05);
+    EXPECT_NEAR (gainDb (makeFilter<Lowpass> (44100.0f, 1000.0f), 1000.0), -3.01, 0.05);
+    EXPECT_NEAR (gainDb (makeFilter<Highpass> (44100.0f, 1000.0f), 1000.0), -3.01, 0.05);
+}
+
+TEST (Filter, EightSectionBandLimitAt96kHz)
+{
+    const ResponseCase cases[] = {
+        { "1 kHz", 1000.0, 0.0, 0.001 },
+        { "10 kHz", 10000.0, -1.3, 0.05 },
+        { "20 kHz", 20000.0, -24.1, 0.1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (gainDb (makeFilter<BandLimit> (96000.0f, 20000.0f), c.hz), c.expectedDb, c.toleranceDb) << c.name;
+}
+
+TEST (Filter, CoefficientFollowsTheStatedPrecision)
+{
+    // pi * 20.6 with 20.6 in single precision, the tangent in double.
+    const auto blocker = makeFilter<Highpass> (48000.0f, 20.6f);
+    EXPECT_EQ (blocker.g, static_cast<float> (std::tan (64.71680986237223 / 48000.0)));
+    const auto band = makeFilter<BandLimit> (96000.0f, 20000.0f);
+    EXPECT_EQ (band.g, static_cast<float> (std::tan (62831.853071795864 / 96000.0)));
+    EXPECT_FLOAT_EQ (band.k, 1.4142135f);
+}
+
+TEST (Filter, ConstantInputSettlesToTheInputValue)
+{
+    auto lowpass = makeFilter<BandLimit> (48000.0f, 1000.0f);
+    auto highpass = makeFilter<SVF<StereoSample, 4, FilterType::highpass, false>> (48000.0f, 1000.0f);
+    StereoSample lp, hp;
+    for (int n = 0; n < 20000; ++n)
+    {
+        lp = lowpass.processed ({ 0.25f, -0.5f });
+        hp = highpass.processed ({ 0.25f, -0.5f });
+    }
+    EXPECT_NEAR (lp.left, 0.25f, 5e-6f);
+    EXPECT_NEAR (lp.right, -0.5f, 5e-6f);
+    EXPECT_NEAR (hp.left, 0.0f, 5e-6f);
+    EXPECT_NEAR (hp.right, 0.0f, 5e-6f);
+    for (const auto& section : lowpass.state)
+    {
+        EXPECT_NEAR (section.s1.left, 0.0f, 5e-6f);
+        EXPECT_NEAR (section.s2.left, 0.25f, 5e-6f);
+        EXPECT_NEAR (section.s2.right, -0.5f, 5e-6f);
+    }
+}
+
+TEST (Filter, ChannelsAreIndependent)
+{
+    auto filter = makeFilter<BandLimit> (96000.0f, 20000.0f);
+    for (int n = 0; n < 4800; ++n)
+    {
+        const auto out = filter.processed ({ std::sin (0.1f * static_cast<float> (n)), 0.0f });
+        ASSERT_EQ (out.right, 0.0f) << n;
+    }
+}
+
+TEST (Filter, CutoffAboveNyquistIsHeldBelowIt)
+{
+    // A 20 kHz low-pass at 32 kHz would be unstable; it is held at 0.49 fs.
+    auto filter = makeFilter<Lowpass> (32000.0f, 20000.0f);
+    EXPECT_FLOAT_EQ (filter.cutoff, 0.49f * 32000.0f);
+    EXPECT_GT (filter.g, 0.0f);
+
+    auto band = makeFilter<BandLimit> (22050.0f, 20000.0f);
+    float peak = 0.0f;
+    for (int n = 0; n < 22050; ++n)
+    {
+        const auto out = band.processed ({ n % 7 == 0 ? 1.0f : -0.2f, 0.0f });
+        peak = std::max (peak, std::abs (out.left));
+    }
+    EXPECT_TRUE (std::isfinite (peak));
+    EXPECT_LT (peak, 10.0f);
+    EXPECT_NEAR (gainDb (band, 1000.0), 0.0, 0.01);
+}

@@ -1,0 +1,139 @@
+// Parameter values and preset files as the renderer takes them from its command line.
+
+#include "ParameterSettings.h"
+
+#include "plugin/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace
+{
+class ParameterSettingsTest : public ::testing::Test
+{
+protected:
+    float raw (const char* id) { return processor->parameters.getRawParameterValue (id)->load(); }
+
+    juce::String state() { return processor->parameters.copyState().toXmlString(); }
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    std::unique_ptr<AudioPluginAudioProcessor> processor = std::make_unique<AudioPluginAudioProcessor>();
+    juce::TemporaryFile presetFile { ".preset" };
+};
+
+struct ValueCase
+{
+    const char* id;
+    const char* assignment;
+    std::optional<float> expected; // empty: rejected
+};
+
+const ValueCase valueCases[] = {
+    { "Pre Delay", "Pre Delay=20", 20.0f },
+    { "Pre Delay", " predelay = 20 ", 20.0f },
+    { "Pre Delay", "PRE-DELAY=500", 500.0f },
+    { "Pre Delay", "Pre Delay=500.1", {} },
+    { "Pre Delay", "Pre Delay=-1", {} },
+    { "Pre Delay", "Pre Delay=20ms", {} },
+    { "Pre Delay", "Pre Delay=nan", {} },
+    { "Pre Delay", "Pre Delay=inf", {} },
+    { "Pre Delay", "Pre Delay=", {} },
+    { "Mix", "Mix=0.4", 0.4f },
+    { "Mix", "Mix=1.01", {} },
+    { "Plate", "Plate=Open Large", 3.0f },
+    { "Plate", "plate=stretched - black", 4.0f },
+    { "Plate", "Plate=EMT", 2.0f },
+    { "Plate", "Plate=0", 0.0f },
+    { "Plate", "Plate=5", {} },
+    { "Plate", "Plate=2.5", {} },
+    { "Time", "Time=2.5s", 2.0f },
+    { "Time", "Time=8 s", 6.0f },
+    { "Time", "Time=1", 1.0f },
+    { "Time", "Time=5s", {} },
+    { "Time", "Time=7", {} },
+    { "Lowpass", "Lowpass=off", 20000.0f },
+    { "Lowpass", "Lowpass=1000", 1000.0f },
+    { "Highpass", "Highpass=Off", 20.0f },
+    { "Highpass", "Highpass=19", {} },
+    { "Bypass", "Bypass=on", 1.0f },
+    { "Modulate", "Modulate=off", 0.0f },
+    { "Modulate", "Modulate=0.5", {} },
+    { "Drive", "Drive=50", 50.0f },
+    { "Input Gain", "Input Gain=-18", -18.0f },
+    { "Output Gain", "Output Gain=18.5", {} },
+};
+} // namespace
+
+TEST_F (ParameterSettingsTest, AssignmentsSetValuesInTheParametersOwnUnitsOrChangeNothing)
+{
+    for (const auto& c : valueCases)
+    {
+        processor.reset();
+        processor = std::make_unique<AudioPluginAudioProcessor>();
+        const auto before = state();
+
+        const auto result = ParameterSettings::assign (processor->parameters, c.assignment);
+
+        if (c.expected)
+        {
+            ASSERT_TRUE (result.wasOk()) << c.assignment << ": " << result.getErrorMessage();
+            EXPECT_NEAR (raw (c.id), *c.expected, 1.0e-4f * juce::jmax (1.0f, std::abs (*c.expected))) << c.assignment;
+        }
+        else
+        {
+            EXPECT_TRUE (result.failed()) << c.assignment;
+            EXPECT_TRUE (result.getErrorMessage().contains (c.id)) << result.getErrorMessage();
+            EXPECT_EQ (state(), before) << c.assignment;
+        }
+    }
+}
+
+TEST_F (ParameterSettingsTest, MalformedAssignmentsAndUnknownNamesAreRejected)
+{
+    for (const char* assignment : { "Mix", "Mixx=0.5", "=0.5", "Bypass Gain=1" })
+        EXPECT_TRUE (ParameterSettings::assign (processor->parameters, assignment).failed()) << assignment;
+}
+
+TEST_F (ParameterSettingsTest, PresetFileReplacesTheState)
+{
+    presetFile.getFile().replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<op presetName="Somewhere">
+  <PARAM id="Mix" value="0.8"/>
+  <PARAM id="Plate" value="4.0"/>
+  <PARAM id="Pre Delay" value="100.0"/>
+  <PARAM id="Modulate" value="0.0"/>
+</op>)");
+
+    const auto result = ParameterSettings::loadPresetFile (processor->parameters, presetFile.getFile());
+
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_NEAR (raw ("Mix"), 0.8f, 1.0e-6f);
+    EXPECT_EQ (raw ("Plate"), 4.0f);
+    EXPECT_NEAR (raw ("Pre Delay"), 100.0f, 1.0e-3f);
+    EXPECT_EQ (raw ("Modulate"), 0.0f);
+    EXPECT_EQ (raw ("Time"), 2.0f); // not in the file: unchanged
+}
+
+TEST_F (ParameterSettingsTest, RejectedPresetFilesChangeNothing)
+{
+    const char* files[] = {
+        "this is not XML",
+        R"(<other><PARAM id="Mix" value="0.8"/></other>)",
+        R"(<op><PARAM id="Mix" value="0.8"/><PARAM id="Room" value="1"/></op>)",
+        R"(<op><PARAM id="Mix" value="0.8"/><PARAM id="Pre Delay" value="900"/></op>)",
+        R"(<op><PARAM id="Mix" value="lots"/></op>)",
+        R"(<op><PARAM id="mix" value="0.8"/></op>)",
+    };
+    for (const auto* text : files)
+    {
+        presetFile.getFile().replaceWithText (text);
+        const auto before = state();
+
+        const auto result = ParameterSettings::loadPresetFile (processor->parameters, presetFile.getFile());
+
+        EXPECT_TRUE (result.failed()) << text;
+        EXPECT_TRUE (result.getErrorMessage().contains (presetFile.getFile().getFileName())) << text;
+        EXPECT_EQ (state(), before) << text;
+    }
+}

@@ -1,0 +1,262 @@
+// The built orvex-plate-render program, run as a user would run it.
+
+#include "TestAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+struct ToolRun
+{
+    int exitCode = -1;
+    juce::String out, err;
+};
+
+class RenderToolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = juce::File::createTempFile ("render-tool");
+        work = root.getChildFile ("work");
+        ASSERT_TRUE (work.createDirectory().wasOk());
+    }
+
+    void TearDown() override { root.deleteRecursively(); }
+
+    // Runs the tool in `work` with HOME pointing at a scratch folder.
+    ToolRun run (const std::vector<std::string>& arguments)
+    {
+        const auto outFile = root.getChildFile ("stdout").getFullPathName().toStdString();
+        const auto errFile = root.getChildFile ("stderr").getFullPathName().toStdString();
+        const auto home = root.getFullPathName().toStdString();
+        const auto directory = work.getFullPathName().toStdString();
+        const std::string tool = ORVEX_RENDER_TOOL;
+
+        std::vector<char*> argv { const_cast<char*> (tool.c_str()) };
+        for (const auto& argument : arguments)
+            argv.push_back (const_cast<char*> (argument.c_str()));
+        argv.push_back (nullptr);
+
+        const auto child = ::fork();
+        if (child == 0)
+        {
+            const auto out = ::open (outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const auto err = ::open (errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || ::chdir (directory.c_str()) != 0)
+                ::_exit (127);
+            ::dup2 (out, STDOUT_FILENO);
+            ::dup2 (err, STDERR_FILENO);
+            ::setenv ("HOME", home.c_str(), 1);
+            ::unsetenv ("DISPLAY");
+            ::execv (tool.c_str(), argv.data());
+            ::_exit (127);
+        }
+
+        ToolRun result;
+        int status = 0;
+        if (child > 0 && ::waitpid (child, &status, 0) == child && WIFEXITED (status))
+            result.exitCode = WEXITSTATUS (status);
+        result.out = root.getChildFile ("stdout").loadFileAsString();
+        result.err = root.getChildFile ("stderr").loadFileAsString();
+        return result;
+    }
+
+    juce::StringArray filesInWork() const
+    {
+        juce::StringArray names;
+        // Hidden files included: a left-over temporary file counts.
+        for (const auto& entry : juce::RangedDirectoryIterator (work, false, "*", juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getFileName());
+        names.sort (false);
+        return names;
+    }
+
+    juce::AudioBuffer<float> readOutput (const char* name, double& sampleRate)
+    {
+        return TestAudio::read (work.getChildFile (name), sampleRate);
+    }
+
+    juce::File root, work;
+};
+
+bool isOneLine (const juce::String& text)
+{
+    return text.endsWithChar ('\n') && text.indexOfChar ('\n') == text.length() - 1;
+}
+
+// Noise, 0.5 s at 48 kHz, the input of most renders.
+juce::AudioBuffer<float> writeNoiseInput (const juce::File& file)
+{
+    auto input = TestAudio::noise (2, 24000, 0.5f, 11);
+    TestAudio::write (file, input, 48000.0, 32);
+    return input;
+}
+} // namespace
+
+TEST_F (RenderToolTest, BadInputGivesOneLineErrorNonZeroExitAndLeavesNoFile)
+{
+    writeNoiseInput (work.getChildFile ("in.wav"));
+    work.getChildFile ("text.wav").replaceWithText ("not audio at all");
+    work.getChildFile ("bad.preset").replaceWithText ("<op><PARAM id=\"Mix\"");
+    work.getChildFile ("wide.preset").replaceWithText ("<op><PARAM id=\"Width\" value=\"3\"/></op>");
+    work.getChildFile ("old.wav").replaceWithText ("previous render");
+
+    const std::vector<std::vector<std::string>> cases {
+        { "nothing.wav", "out.wav" },
+        { "text.wav", "out.wav" },
+        { "in.wav", "out.wav", "--set", "Room Size=3" },
+        { "in.wav", "out.wav", "--set", "Pre Delay=501" },
+        { "in.wav", "out.wav", "--set", "Mix=half" },
+        { "in.wav", "out.wav", "--preset", "Big Hall" },
+        { "in.wav", "out.wav", "--preset", "bad.preset" },
+        { "in.wav", "out.wav", "--preset", "wide.preset" },
+        { "in.wav", "out.wav", "--length", "0" },
+        { "in.wav", "missing/out.wav" },
+        { "in.wav", "old.wav", "--set", "Mix=2" },
+        { "in.wav" },
+    };
+    const auto filesBefore = filesInWork();
+
+    for (const auto& arguments : cases)
+    {
+        const auto result = run (arguments);
+        std::string description;
+        for (const auto& argument : arguments)
+            description += argument + " ";
+
+        EXPECT_NE (result.exitCode, 0) << description;
+        EXPECT_TRUE (isOneLine (result.err) && result.err.startsWith ("orvex-plate-render: "))
+            << description << " -> " << result.err;
+        EXPECT_TRUE (result.out.isEmpty()) << description;
+        EXPECT_EQ (filesInWork(), filesBefore) << description;
+    }
+    EXPECT_EQ (work.getChildFile ("old.wav").loadFileAsString(), "previous render");
+}
+
+TEST_F (RenderToolTest, DryRenderIsTheInputWithTheLatencyRemoved)
+{
+    const auto input = writeNoiseInput (work.getChildFile ("in.wav"));
+
+    const auto result = run ({ "in.wav", "out.wav", "--set", "Mix=0", "--float" });
+
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_TRUE (result.err.isEmpty()) << result.err; // no progress bar when stderr is no terminal
+    EXPECT_TRUE (isOneLine (result.out) && result.out.startsWith ("Wrote ")) << result.out;
+    EXPECT_EQ (filesInWork(), juce::StringArray ({ "in.wav", "out.wav" }));
+
+    double rate = 0.0;
+    const auto output = readOutput ("out.wav", rate);
+    EXPECT_EQ (rate, 48000.0);
+    EXPECT_LT (TestAudio::maxDifference (output, input), 1.0e-4f);
+}
+
+TEST_F (RenderToolTest, MonoFlacBecomesStereoAtItsOwnRate)
+{
+    // 200 Hz, so the 0.15-sample fractional part of the 1.5 ms dry delay at 44.1 kHz stays small.
+    juce::AudioBuffer<float> input (1, 22050);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        input.setSample (0, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 200.0f * i / 44100.0f));
+    TestAudio::write (work.getChildFile ("in.flac"), input, 44100.0, 24);
+
+    const auto result = run ({ "in.flac", "out.wav", "--set", "Mix=0", "--float" });
+
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    double rate = 0.0;
+    const auto output = readOutput ("out.wav", rate);
+    EXPECT_EQ (rate, 44100.0);
+    ASSERT_EQ (output.getNumChannels(), 2);
+    // The dry delay is 66.15 samples at 44.1 kHz against a reported latency of 66, so the
+    // interpolated end of the input spills a sample or two past its last one.
+    ASSERT_GE (output.getNumSamples(), input.getNumSamples());
+    ASSERT_LE (output.getNumSamples(), input.getNumSamples() + 4);
+    juce::AudioBuffer<float> both (2, input.getNumSamples()), head (2, input.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+    {
+        both.copyFrom (c, 0, input, 0, 0, input.getNumSamples());
+        head.copyFrom (c, 0, output, c, 0, input.getNumSamples());
+    }
+    EXPECT_LT (TestAudio::maxDifference (head, both), 0.005f);
+}
+
+TEST_F (RenderToolTest, PresetFileIsLoadedAndSettingsApplyOnTop)
+{
+    const auto input = writeNoiseInput (work.getChildFile ("in.wav"));
+    work.getChildFile ("quiet.preset").replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<op>
+  <PARAM id="Mix" value="1.0"/>
+  <PARAM id="Output Gain" value="-6.0"/>
+  <PARAM id="Plate" value="0.0"/>
+</op>)");
+
+    const auto result = run ({ "in.wav", "out.wav", "--preset", "quiet.preset", "--set", "Mix=0", "--float" });
+
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    double rate = 0.0;
+    EXPECT_LT (TestAudio::maxDifference (readOutput ("out.wav", rate), input, std::pow (10.0f, -6.0f / 20.0f)),
+               1.0e-4f);
+}
+
+TEST_F (RenderToolTest, ReverbTailIsKeptUntilItFallsBelowMinus90dB)
+{
+    // A 5 ms burst, then silence.
+    juce::AudioBuffer<float> input (2, 9600);
+    input.clear();
+    const auto burst = TestAudio::noise (2, 240, 0.5f, 12);
+    for (int c = 0; c < 2; ++c)
+        input.copyFrom (c, 0, burst, c, 0, 240);
+    TestAudio::write (work.getChildFile ("in.wav"), input, 48000.0, 32);
+
+    const auto result = run ({ "in.wav", "out.wav", "--set", "Mix=1", "--float" });
+
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    double rate = 0.0;
+    const auto output = readOutput ("out.wav", rate);
+    ASSERT_GT (output.getNumSamples(), input.getNumSamples() + 48000) << "expected a tail of over a second";
+    const auto last = output.getNumSamples() - 1;
+    EXPECT_GT (juce::jmax (std::abs (output.getSample (0, last)), std::abs (output.getSample (1, last))), 3.16e-5f);
+}
+
+TEST_F (RenderToolTest, GivenLengthAndDefault24BitOutput)
+{
+    writeNoiseInput (work.getChildFile ("in.wav"));
+
+    const auto result = run ({ "in.wav", "out.wav", "--length", "0.25" });
+
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (work.getChildFile ("out.wav").createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 12000);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+    EXPECT_FALSE (reader->usesFloatingPointData);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+}
+
+TEST_F (RenderToolTest, DemoSignalIsDeterministic)
+{
+    ASSERT_EQ (run ({ "--demo", "a.wav" }).exitCode, 0);
+    ASSERT_EQ (run ({ "--demo", "b.wav" }).exitCode, 0);
+    ASSERT_EQ (run ({ "--demo", "c.wav", "--rate", "44100" }).exitCode, 0);
+
+    juce::MemoryBlock a, b;
+    work.getChildFile ("a.wav").loadFileAsData (a);
+    work.getChildFile ("b.wav").loadFileAsData (b);
+    EXPECT_TRUE (a == b);
+
+    double rate = 0.0;
+    const auto demo = readOutput ("a.wav", rate);
+    EXPECT_EQ (demo.getNumChannels(), 2);
+    EXPECT_EQ (demo.getNumSamples(), 6 * 48000);
+    EXPECT_NEAR (demo.getMagnitude (0, demo.getNumSamples()), 0.5f, 1.0e-3f);
+    EXPECT_EQ (readOutput ("c.wav", rate).getNumSamples(), 6 * 44100);
+    EXPECT_EQ (rate, 44100.0);
+}

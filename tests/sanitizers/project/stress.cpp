@@ -125,7 +125,9 @@ int runThreads (int rounds)
 
         // The message thread: automation, state restores, preset loads, and the framework's
         // own timers (the parameter tree flushes changes from one) in between.
-        for (int i = 0; i < 40; ++i)
+        // At least 40 passes, and on until the audio thread has processed 50 blocks (capped at
+        // about 20 s a round: processing under ThreadSanitizer is slow).
+        for (int i = 0; i < 40 || (processed.load() < 50 && i < 4000); ++i)
         {
             for (auto* parameter : processor->getParameters())
                 if (random.nextBool())

@@ -77,6 +77,10 @@ double rateFactorFor (double fs)
     return std::exp2 (std::floor (std::log2 (fs / 40000.0)));
 }
 
+// Largest sample magnitude a recording may hold; far above any real response, far below
+// what the interpolator's arithmetic could overflow.
+constexpr float maxSampleMagnitude = 1.0e6f;
+
 // Decodes a stereo WAV recording and resamples it by the ratio r = file rate / fs * factor
 // with a fresh 5-point Lagrange interpolator per channel; the first M = L / r samples (at most
 // the entry's length) go into the entries, the rest of each entry is zeroed. At r = 1 an entry
@@ -114,6 +118,17 @@ bool decodeRecording (const char* data, int size, double fs, double factor,
     juce::AudioBuffer<float> buffer (2, std::max (frames, 1));
     buffer.clear();
     reader->read (&buffer, 0, frames, 0, true, true);
+
+    // Floating-point data may hold NaN, infinities or huge values, which the interpolator would
+    // spread over the whole entry (and the convolver over all later output): such a recording
+    // does not decode. Integer formats always land within +-1.
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const float* samples = buffer.getReadPointer (channel);
+        for (int i = 0; i < frames; ++i)
+            if (! (std::abs (samples[i]) <= maxSampleMagnitude))
+                return false;
+    }
 
     for (int channel = 0; channel < 2; ++channel)
     {

@@ -30,6 +30,23 @@ bool characterReferencesAreClosed (const char* text, size_t size)
     }
     return true;
 }
+
+// True when "<?" appears anywhere but in a declaration at the very start (after whitespace).
+// JUCE's parser loops for ever on a processing instruction followed by text inside an element:
+// it skips the instruction as white space, sees text, rolls back to before the instruction and
+// stops the text at its '<', again and again. Our documents never hold one.
+bool hasProcessingInstructionAfterStart (const char* text, size_t size)
+{
+    size_t start = 0;
+    while (start < size && juce::CharacterFunctions::isWhitespace (text[start]))
+        ++start;
+    if (start + 1 < size && text[start] == '<' && text[start + 1] == '?')
+        start += 2;
+    for (size_t i = start; i + 1 < size; ++i)
+        if (text[i] == '<' && text[i + 1] == '?')
+            return true;
+    return false;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const void* data, size_t numBytes)
@@ -40,7 +57,8 @@ std::unique_ptr<juce::XmlElement> parseXmlSafely (const void* data, size_t numBy
     const auto* text = static_cast<const char*> (data);
     const auto size = static_cast<size_t> (std::find (text, text + numBytes, '\0') - text);
     if (size == 0 || ! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (size))
-        || std::count (text, text + size, '<') > maxXmlTags || ! characterReferencesAreClosed (text, size))
+        || std::count (text, text + size, '<') > maxXmlTags || ! characterReferencesAreClosed (text, size)
+        || hasProcessingInstructionAfterStart (text, size))
         return nullptr;
 
     // Parsing from text, not from a file, keeps the parser from opening files

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <cstring>
+#include <limits>
 #include <memory>
 
 using namespace irtest;
@@ -267,4 +270,46 @@ TEST (ImpulseResponseBank, AMonoRecordingFillsBothChannels)
         expected.push_back ((float) v / 8388608.0f);
     EXPECT_EQ (firstDifference (*left, delayedByTwo (expected)), -1);
     EXPECT_EQ (firstDifference (*right, delayedByTwo (expected)), -1);
+}
+
+// A 32-bit float WAV of two channels holding the given frames (both channels alike).
+static std::vector<char> floatWav (const std::vector<float>& samples)
+{
+    juce::MemoryBlock bytes;
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::MemoryOutputStream (bytes, false), 48000.0, 2, 32, {}, 0));
+        juce::AudioBuffer<float> buffer (2, (int) samples.size());
+        for (int ch = 0; ch < 2; ++ch)
+            for (size_t i = 0; i < samples.size(); ++i)
+                buffer.setSample (ch, (int) i, samples[i]);
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+    return { static_cast<const char*> (bytes.getData()), static_cast<const char*> (bytes.getData()) + bytes.getSize() };
+}
+
+TEST (ImpulseResponseBank, FloatRecordingsWithNonFiniteOrHugeSamplesDoNotDecode)
+{
+    auto processor = std::make_unique<AudioPluginAudioProcessor>();
+    processor->setRateAndBufferSizeDetails (48000.0, 512);
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(), 1.0e30f };
+    for (float value : bad)
+    {
+        const auto wav = floatWav ({ 0.5f, -0.25f, value, 0.125f });
+        auto left = filledEntry (0.25f), right = filledEntry (-0.25f);
+        Probe::rateFactor (*processor) = 3.0;
+        Probe::loadIr (*processor, wav.data(), (int) wav.size(), *left, *right);
+        EXPECT_EQ (Probe::rateFactor (*processor), 3.0) << value;
+        EXPECT_EQ (firstDifference (*left, std::vector<float> (entryLength, 0.25f)), -1) << value;
+        EXPECT_EQ (firstDifference (*right, std::vector<float> (entryLength, -0.25f)), -1) << value;
+    }
+
+    // Ordinary float data, above full scale too, still decodes.
+    const auto wav = floatWav ({ 0.5f, -1.5f, 2.0f });
+    auto left = filledEntry (0.25f), right = filledEntry (0.25f);
+    Probe::loadIr (*processor, wav.data(), (int) wav.size(), *left, *right);
+    EXPECT_EQ (Probe::rateFactor (*processor), 1.0);
+    EXPECT_EQ (firstDifference (*left, delayedByTwo ({ 0.5f, -1.5f, 2.0f })), -1);
 }

@@ -118,6 +118,7 @@ TEST_F (PluginStateTest, UnreadableBlocksChangeNothing)
         { "unclosed character reference", stateBlock ("<op presetName=\"&#x") },
         { "deep nesting", stateBlock ("<op>" + nested) },
         { "not UTF-8", stateBlock ("<op presetName=\"\xc3\x28\"/>") },
+        { "processing instruction before text", stateBlock ("<op>\r\n<?x v=\"1\"?>\r0dt") }, // parser never returned
     };
     for (const auto& c : cases)
     {

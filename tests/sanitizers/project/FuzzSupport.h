@@ -1,0 +1,32 @@
+#pragma once
+
+#include "plugin/PluginProcessor.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+// One processor for a whole fuzzing run, made after JUCE's message machinery is up. Both stay
+// alive until the process ends: torn down by static destructors they would outlive JUCE's own
+// shutdown list.
+namespace FuzzSupport
+{
+inline AudioPluginAudioProcessor& processor()
+{
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    static auto* instance = new AudioPluginAudioProcessor();
+    juce::ignoreUnused (juce);
+    return *instance;
+}
+
+// Every parameter must hold a value inside its range, whatever was restored.
+inline void checkParameters (AudioPluginAudioProcessor& p)
+{
+    for (auto* parameter : p.getParameters())
+    {
+        const float v = parameter->getValue();
+        if (! std::isfinite (v) || v < 0.0f || v > 1.0f)
+            std::abort();
+    }
+}
+} // namespace FuzzSupport

@@ -1,0 +1,19 @@
+// Loads arbitrary bytes as a user preset file. HOME points at a scratch folder (set by CTest
+// before the process starts, as the preset folders are resolved when the module loads).
+#include "FuzzSupport.h"
+
+#include "presets/PresetManager.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    static auto& p = FuzzSupport::processor();
+    static Utilities::PresetManager manager (p.parameters);
+    static const auto file = Utilities::PresetManager::userPresetDirectory.getChildFile (
+        "fuzzed").withFileExtension (Utilities::PresetManager::presetExtension);
+
+    Utilities::PresetManager::userPresetDirectory.createDirectory();
+    file.replaceWithData (data, size);
+    manager.loadPreset ("fuzzed");
+    FuzzSupport::checkParameters (p);
+    return 0;
+}

@@ -1,0 +1,23 @@
+// Decodes arbitrary bytes as an impulse-response recording into one bank entry pair.
+#include "FuzzSupport.h"
+
+#include "tests/irs/ImpulseResponseBankProbe.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    static auto& p = []() -> AudioPluginAudioProcessor& {
+        auto& processor = FuzzSupport::processor();
+        processor.setRateAndBufferSizeDetails (96000.0, 512); // a rate factor of 2
+        return processor;
+    }();
+    static auto left = std::make_unique<ImpulseResponseBankProbe::ImpulseResponse>();
+    static auto right = std::make_unique<ImpulseResponseBankProbe::ImpulseResponse>();
+
+    ImpulseResponseBankProbe::loadIr (p, reinterpret_cast<const char*> (data), (int) size, *left, *right);
+    for (const auto* entry : { left.get(), right.get() })
+        for (const auto& partition : *entry)
+            for (float s : partition)
+                if (std::isnan (s))
+                    std::abort();
+    return 0;
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace HostHarness
 {
 juce::String formatName (Format format) { return format == Format::vst3 ? "VST3" : "LV2"; }
@@ -17,17 +19,32 @@ juce::AudioPluginFormat& pluginFormat (Format format)
     return lv2;
 }
 
+// ORVEX_TEST_VST3_BUNDLE and ORVEX_TEST_LV2_FOLDER point the host at installed copies
+// (e.g. ~/.vst3/Orvex Plate.vst3 and ~/.lv2) instead of the build's bundles.
+juce::String fromEnvironment (const char* name)
+{
+    const auto* value = std::getenv (name);
+    return value != nullptr ? juce::String::fromUTF8 (value) : juce::String();
+}
+
 juce::String identifier (Format format)
 {
     // The binaries sit inside their bundles: "Orvex Plate.vst3/Contents/x86_64-linux/Orvex Plate.so"
     // and "Orvex Plate.lv2/Orvex Plate.so".
     if (format == Format::vst3)
+    {
+        if (auto installed = fromEnvironment ("ORVEX_TEST_VST3_BUNDLE"); installed.isNotEmpty())
+            return installed;
         return juce::File (ORVEX_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
+    }
 
     // LV2 hosting does not read LV2_PATH: load the build's LV2 folder explicitly
     // and find the plug-in by its URI.
     static const bool searched = [] {
-        juce::FileSearchPath path (juce::File (ORVEX_LV2_BINARY).getParentDirectory().getParentDirectory().getFullPathName());
+        auto folder = fromEnvironment ("ORVEX_TEST_LV2_FOLDER");
+        if (folder.isEmpty())
+            folder = juce::File (ORVEX_LV2_BINARY).getParentDirectory().getParentDirectory().getFullPathName();
+        juce::FileSearchPath path (folder);
         pluginFormat (Format::lv2).searchPathsForPlugins (path, false);
         return true;
     }();

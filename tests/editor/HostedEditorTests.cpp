@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <memory>
 
 namespace
@@ -136,4 +138,55 @@ TEST (HostedEditor, StoredWidthsOutsideTheLimitsAreClamped)
         EXPECT_EQ (hosted.window->getHeight(), c.height) << "stored " << c.stored;
     }
     storeWidthText ({});
+}
+
+// A host opens and closes the editor and moves controls while its audio thread
+// keeps playing; nothing may crash and the output stays finite.
+TEST (HostedEditor, OpensAndClosesWhileTheAudioThreadPlays)
+{
+    auto instance = HostHarness::load (HostHarness::Format::vst3);
+    ASSERT_NE (instance, nullptr);
+    HostHarness::prepareStereo (*instance, 48000.0, 512);
+
+    std::atomic<bool> stop { false }, allFinite { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        juce::Random random (7);
+        while (! stop)
+        {
+            const int n = 1 + random.nextInt (512);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    block.setSample (ch, i, random.nextFloat() - 0.5f);
+            instance->processBlock (block, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    if (! std::isfinite (block.getSample (ch, i)))
+                        allFinite = false;
+            ++blocks;
+        }
+    });
+
+    juce::Random random (11);
+    for (int round = 0; round < 6; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> window (instance->createEditorIfNeeded());
+        ASSERT_NE (window, nullptr);
+        window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window->setVisible (true);
+        for (int i = 0; i < 12; ++i)
+            HostHarness::parameter (*instance, random.nextInt (12)).setValueNotifyingHost (random.nextFloat());
+        HostHarness::pumpMessages (100);
+        window.reset();
+        HostHarness::pumpMessages (20);
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_TRUE (allFinite.load());
+    instance->releaseResources();
 }

@@ -158,7 +158,10 @@ private:
     CoreRate coreRate() const noexcept;
 
     void setBlockTargets (double sampleRate, double coreSampleRate) noexcept;
-    StereoSample processedSample (StereoSample x, const CoreRate&) noexcept;
+    // The chain runs over chunks of up to chunkSize samples (SignalChain.cpp).
+    static constexpr int chunkSize = 64;
+    StereoSample coreSample (StereoSample h, const CoreRate&) noexcept;
+    void processChunk (StereoSample* samples, int numSamples, const CoreRate&) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPluginAudioProcessor)
 };

@@ -109,15 +109,11 @@ void AudioPluginAudioProcessor::setBlockTargets (double sampleRate, double coreS
     dryDelay.delay = static_cast<float> (1.5 * 0.001 * sampleRate);
 }
 
-StereoSample AudioPluginAudioProcessor::processedSample (StereoSample x, const CoreRate& rates) noexcept
+StereoSample AudioPluginAudioProcessor::coreSample (StereoSample h, const CoreRate& rates) noexcept
 {
-    const auto factor = rates.factor;
-    const bool multirate = factor != 1;
-
     // The reverb core, at the bank rate: every host sample when the factor is
-    // 1, else every factor-th sample of the band-limited input, zero-stuffed
-    // back to the host rate.
-    const StereoSample h = multirate ? antiAliasFilter.processed (x) : x;
+    // 1, else every factor-th sample of the band-limited input, with zeros
+    // between (zero-stuffed back to the host rate).
     StereoSample core;
     if (decimationCounter == 0)
     {
@@ -128,21 +124,48 @@ StereoSample AudioPluginAudioProcessor::processedSample (StereoSample x, const C
         if (rates.gain != 1.0f)
             core = core * rates.gain;
     }
-    if (++decimationCounter >= factor)
+    if (++decimationCounter >= rates.factor)
         decimationCounter = 0;
+    return core;
+}
+
+// The chain of one sample, stage after stage: band limit, core, image filter
+// (the last two only when the factor is above 1), input gain, width, drive,
+// tone filters, pre-delay, mix with the delayed dry signal, output gain and
+// bypass. Each stage keeps its own state and sees its samples in order, so
+// running one stage over the whole chunk before the next gives exactly the
+// per-sample result, while each stage's recursion runs in a short loop the
+// processor can overlap from sample to sample.
+void AudioPluginAudioProcessor::processChunk (StereoSample* samples, int numSamples, const CoreRate& rates) noexcept
+{
+    jassert (numSamples <= chunkSize);
+    const bool multirate = rates.factor != 1;
+    std::array<StereoSample, chunkSize> wet;
+
+    for (int i = 0; i < numSamples; ++i)
+        wet[(size_t) i] = multirate ? antiAliasFilter.processed (samples[i]) : samples[i];
+    for (int i = 0; i < numSamples; ++i)
+        wet[(size_t) i] = coreSample (wet[(size_t) i], rates);
     if (multirate)
-        core = antiImageFilter.processed (core);
+        for (int i = 0; i < numSamples; ++i)
+            wet[(size_t) i] = antiImageFilter.processed (wet[(size_t) i]);
 
     // Everything from here runs at the host rate.
-    StereoSample wet = inputGain.processed (core * 0.06309573f * 0.71f);
-    wet = width.processed (wet);
-    wet = drive.processed (wet);
-    wet = highpassFilter.processed (lowpassFilter.processed (wet));
+    for (int i = 0; i < numSamples; ++i)
+        wet[(size_t) i] = width.processed (inputGain.processed (wet[(size_t) i] * 0.06309573f * 0.71f));
+    for (int i = 0; i < numSamples; ++i)
+        wet[(size_t) i] = drive.processed (wet[(size_t) i]);
+    for (int i = 0; i < numSamples; ++i)
+        wet[(size_t) i] = highpassFilter.processed (lowpassFilter.processed (wet[(size_t) i]));
+    for (int i = 0; i < numSamples; ++i)
+        wet[(size_t) i] = preDelay.processed (wet[(size_t) i]);
 
-    const StereoSample dry = dryDelay.processed (x);
-    const StereoSample delayedWet = preDelay.processed (wet);
-    const StereoSample out = outputGain.processed (mix.processed (delayedWet, dry));
-    return bypassCrossfade.processed (out, x);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const StereoSample x = samples[i];
+        const StereoSample out = outputGain.processed (mix.processed (wet[(size_t) i], dryDelay.processed (x)));
+        samples[i] = bypassCrossfade.processed (out, x);
+    }
 }
 
 void AudioPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -164,11 +187,18 @@ void AudioPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         // A one-channel buffer is read as both sides; the right result is written last.
         float* left = buffer.getWritePointer (0);
         float* right = buffer.getWritePointer (numChannels >= 2 ? 1 : 0);
-        for (int i = 0; i < numSamples; ++i)
+        std::array<StereoSample, chunkSize> chunk;
+        for (int start = 0; start < numSamples; start += chunkSize)
         {
-            const auto out = processedSample ({ sanitised (left[i]), sanitised (right[i]) }, rates);
-            left[i] = out.left;
-            right[i] = out.right;
+            const int n = std::min (chunkSize, numSamples - start);
+            for (int i = 0; i < n; ++i)
+                chunk[(size_t) i] = { sanitised (left[start + i]), sanitised (right[start + i]) };
+            processChunk (chunk.data(), n, rates);
+            for (int i = 0; i < n; ++i)
+            {
+                left[start + i] = chunk[(size_t) i].left;
+                right[start + i] = chunk[(size_t) i].right;
+            }
         }
     }
 

@@ -2,45 +2,92 @@
 
 #include "dsp/StereoSample.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
 
 // A two-channel fractional delay with third-order Lagrange interpolation.
-// Per sample the pair is pushed, then both channels are popped at `delay`
-// samples (0 returns the pair just pushed).
+// Per sample the pair is pushed, then both channels are read at `delay`
+// samples (0 returns the pair just pushed). Requests are limited to
+// [0, capacity]; a NaN request reads at 0.
 //
-// The line is made two samples longer than the largest delay it serves: the
-// cubic interpolator reads up to two samples beyond the integer part of the
-// delay, and near the end of a line of exactly that length its last tap would
-// wrap around to the newest sample. Requests are limited to [0, capacity].
+// The interpolation is that of juce::dsp::DelayLine with Lagrange3rd, term for
+// term, so the outputs are the same to the bit: from a delay of one sample up,
+// the four taps start one sample nearer than the integer part and the
+// fraction is taken plus one, which centres it between the middle taps. The
+// ring keeps both channels of a sample side by side and has a power-of-two
+// length with room for all four taps at the longest delay, so a read is four
+// masked loads and never wraps onto the newest sample.
 struct Delay
 {
-    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>;
-
-    static constexpr int spareSamples = 2;
-
-    Line line;
+    std::vector<StereoSample> ring;
+    std::size_t mask = 0;
+    std::size_t newest = 0; // ring index of the pair pushed last
     float delay = 0.0f;
     float capacity = 0.0f;
 
-    // Allocates the line: two channels, `maximumDelay` samples of usable delay.
-    void prepare (double sampleRate, int maximumDelay)
+    // Allocates the ring for `maximumDelay` samples of usable delay and clears it.
+    void prepare (int maximumDelay)
     {
-        line.prepare ({ sampleRate, 441, 2 });
-        line.setMaximumDelayInSamples (maximumDelay + spareSamples);
-        capacity = static_cast<float> (maximumDelay);
+        const auto needed = static_cast<std::size_t> (maximumDelay > 0 ? maximumDelay : 0) + 4;
+        std::size_t size = 4;
+        while (size < needed)
+            size *= 2;
+        ring.assign (size, StereoSample {});
+        mask = size - 1;
+        capacity = static_cast<float> (maximumDelay > 0 ? maximumDelay : 0);
+        reset();
     }
 
-    // Clears the contents and the read and write positions.
-    void reset() noexcept { line.reset(); }
+    // Clears the contents and the position.
+    void reset() noexcept
+    {
+        std::fill (ring.begin(), ring.end(), StereoSample {});
+        newest = 0;
+        requested = 0.0f;
+        tapOffset = 0;
+        fraction = 0.0f;
+    }
 
     StereoSample processed (StereoSample x) noexcept
     {
-        line.pushSample (0, x.left);
-        line.pushSample (1, x.right);
+        newest = (newest + 1) & mask;
+        ring[newest] = x;
+
         // Written so that a NaN request reads at 0 instead of indexing anywhere.
-        line.setDelay (delay > 0.0f ? std::min (delay, capacity) : 0.0f);
-        const float left = line.popSample (0, -1.0f, true); // -1: at the delay just set
-        const float right = line.popSample (1, -1.0f, true);
-        return { left, right };
+        const float d = delay > 0.0f ? std::min (delay, capacity) : 0.0f;
+        if (d != requested)
+            setTaps (d);
+
+        const auto tap = [this] (std::size_t age) { return ring[(newest - tapOffset - age) & mask]; };
+        const StereoSample value1 = tap (0), value2 = tap (1), value3 = tap (2), value4 = tap (3);
+
+        const float d1 = fraction - 1.f;
+        const float d2 = fraction - 2.f;
+        const float d3 = fraction - 3.f;
+        const float c1 = -d1 * d2 * d3 / 6.f;
+        const float c2 = d2 * d3 * 0.5f;
+        const float c3 = -d1 * d3 * 0.5f;
+        const float c4 = d1 * d2 / 6.f;
+        return value1 * c1 + fraction * (value2 * c2 + value3 * c3 + value4 * c4);
+    }
+
+private:
+    float requested = 0.0f;     // the delay the taps below are for
+    std::size_t tapOffset = 0;  // age of the first tap
+    float fraction = 0.0f;      // position from the first tap, in [0, 2)
+
+    void setTaps (float d) noexcept
+    {
+        requested = d;
+        auto whole = static_cast<int> (std::floor (d));
+        fraction = d - static_cast<float> (whole);
+        if (whole >= 1)
+        {
+            fraction++;
+            whole--;
+        }
+        tapOffset = static_cast<std::size_t> (whole);
     }
 };

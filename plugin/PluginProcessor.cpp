@@ -55,10 +55,10 @@ void AudioPluginAudioProcessor::prepareToPlay (double sampleRate, int maximumBlo
     // One second of delay at the host rate; the core's lines (vibrato, tail
     // alignment) run at the bank rate, which is never higher.
     const auto oneSecond = static_cast<int> (sampleRate);
-    vibrato.line.prepare (sampleRate, oneSecond);
-    tailAlignDelay.prepare (sampleRate, oneSecond);
-    dryDelay.prepare (sampleRate, oneSecond);
-    preDelay.line.prepare (sampleRate, oneSecond);
+    vibrato.line.prepare (oneSecond);
+    tailAlignDelay.prepare (oneSecond);
+    dryDelay.prepare (oneSecond);
+    preDelay.line.prepare (oneSecond);
 
     // The dry path is delayed by 1.5 ms to line up with the host's compensation.
     setLatencySamples (static_cast<int> (sampleRate * 0.001 * 1.5));

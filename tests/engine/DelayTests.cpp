@@ -2,6 +2,9 @@
 #include "dsp/PreDelay.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
 
 #include <vector>
 
@@ -35,7 +38,7 @@ TEST (Delay, IntegerDelaysReturnTheSamplePushedThatManySamplesEarlier)
     for (const float d : { 0.0f, 1.0f, 2.0f, 3.0f, 47997.0f, 47999.0f, 48000.0f })
     {
         Delay delay;
-        delay.prepare (48000.0, 48000);
+        delay.prepare (48000);
         delay.delay = d;
         const auto out = impulseResponse (delay, 48010);
         const int expected = static_cast<int> (d);
@@ -53,7 +56,7 @@ TEST (Delay, IntegerDelaysReturnTheSamplePushedThatManySamplesEarlier)
 TEST (Delay, FractionalDelayNearTheEndInterpolates)
 {
     Delay delay;
-    delay.prepare (48000.0, 48000);
+    delay.prepare (48000);
     delay.delay = 47999.5f;
     std::vector<float> out;
     for (int n = 0; n < 48010; ++n)
@@ -74,7 +77,7 @@ TEST (Delay, RequestsOutsideTheLineAreLimited)
     for (const auto c : { Case { 1.0e9f, 1000 }, Case { -5.0f, 0 }, Case { std::numeric_limits<float>::quiet_NaN(), 0 } })
     {
         Delay delay;
-        delay.prepare (1000.0, 1000);
+        delay.prepare (1000);
         delay.delay = c.request;
         EXPECT_EQ (peakIndex (impulseResponse (delay, 1100)), c.expectedPeak) << c.request;
     }
@@ -84,7 +87,7 @@ TEST (PreDelay, FullRangeAt48kHz)
 {
     // The 500 ms end of the control at 48 kHz: 24,000 samples, reached to 99 % after 459 samples.
     PreDelay preDelay;
-    preDelay.line.prepare (48000.0, 48000);
+    preDelay.line.prepare (48000);
     preDelay.time.target = 500.0f * 48000.0f * 0.001f;
     for (int n = 0; n < 458; ++n)
         preDelay.processed ({});
@@ -107,11 +110,50 @@ TEST (PreDelay, FullRangeAt48kHz)
 TEST (Delay, ResetClearsTheContents)
 {
     Delay delay;
-    delay.prepare (48000.0, 100);
+    delay.prepare (100);
     delay.delay = 10.0f;
     for (int n = 0; n < 5; ++n)
         delay.processed ({ 1.0f, 1.0f });
     delay.reset();
     for (int n = 0; n < 20; ++n)
         ASSERT_EQ (delay.processed ({}).left, 0.0f);
+}
+
+TEST (Delay, MatchesJuceLagrangeDelayLineToTheBit)
+{
+    // The same input and delay sequence through juce::dsp::DelayLine (with two
+    // spare samples, beyond which its last tap wraps): fixed delays from 0 to
+    // the far end, a delay sweeping across whole samples, a wobble around one
+    // sample (where the taps move) and out-of-range requests.
+    constexpr int capacity = 1000;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> reference;
+    reference.prepare ({ 48000.0, 64, 2 });
+    reference.setMaximumDelayInSamples (capacity + 2);
+    Delay delay;
+    delay.prepare (capacity);
+
+    auto requestAt = [] (int n) -> float {
+        if (n < 3000)
+            return static_cast<float> ((n / 300) * 111) + (n / 1500 == 0 ? 0.0f : 0.37f); // 0 .. 999.37
+        if (n < 6000)
+            return 0.5f + static_cast<float> (n - 3000) * 0.3331f;                         // sweep to ~1000
+        if (n < 8000)
+            return 1.0f + 0.9f * std::sin (static_cast<float> (n) * 0.01f);                // around one sample
+        return n % 2 == 0 ? 1.0e6f : -3.0f;                                                 // limited
+    };
+
+    for (int n = 0; n < 9000; ++n)
+    {
+        const StereoSample x { std::sin (static_cast<float> (n) * 0.05f), static_cast<float> ((n * 7919) % 1000) * 0.001f - 0.5f };
+        delay.delay = requestAt (n);
+        const StereoSample y = delay.processed (x);
+
+        reference.pushSample (0, x.left);
+        reference.pushSample (1, x.right);
+        reference.setDelay (std::clamp (requestAt (n), 0.0f, static_cast<float> (capacity)));
+        const float left = reference.popSample (0, -1.0f, true);
+        const float right = reference.popSample (1, -1.0f, true);
+        ASSERT_EQ (y.left, left) << n;
+        ASSERT_EQ (y.right, right) << n;
+    }
 }

@@ -11,7 +11,7 @@ Vibrato makeVibrato (double sampleRate)
 {
     Vibrato vibrato;
     vibrato.lfo.sampleRate = static_cast<float> (sampleRate);
-    vibrato.line.prepare (sampleRate, static_cast<int> (sampleRate));
+    vibrato.line.prepare (static_cast<int> (sampleRate));
     return vibrato;
 }
 } // namespace

@@ -58,6 +58,10 @@ function(orvex_add_plugin)
             PkgConfig::FFTW3F
             juce::juce_recommended_config_flags
             juce::juce_recommended_warning_flags)
+    # glibc's vector math library: the drive's tanh of both channels in one call.
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+        target_link_libraries(OrvexPlate PUBLIC mvec)
+    endif()
     add_custom_command(TARGET OrvexPlate_LV2 POST_BUILD
         COMMAND "${CMAKE_COMMAND}" "-DTTL=$<TARGET_FILE_DIR:OrvexPlate_LV2>/dsp.ttl"
                 -P "${PROJECT_SOURCE_DIR}/cmake/Lv2ReverbClass.cmake"

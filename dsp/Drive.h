@@ -4,6 +4,7 @@
 #include "dsp/SVF.h"
 #include "dsp/Smoothed.h"
 #include "dsp/StereoSample.h"
+#include "dsp/Tanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +59,7 @@ struct Drive
     {
         const float d = drive.next();
         const StereoSample scaled = w * 0.5f * inputScale * d;
-        const StereoSample y { std::tanh (scaled.left), std::tanh (scaled.right) };
+        const StereoSample y = tanh (scaled);
         const StereoSample blocked = dcBlocker.processed (shaper.processed (y));
         if (d != makeupFor)
         {

@@ -98,3 +98,19 @@ TEST (Drive, HighDriveIsCompensated)
     EXPECT_GT (peak, 0.1f);
     EXPECT_LT (peak, 0.5f);
 }
+
+TEST (Drive, StereoTanhIsWithinTwoUnitsInTheLastPlace)
+{
+    // Both lanes at once, over the range the saturation meets: zero and tiny
+    // values, the knee, full saturation and the largest inputs the chain passes.
+    for (const float x : { 0.0f, 1.0e-30f, 1.0e-6f, 1.0e-3f, 0.1f, 0.2527f, 0.5f, 1.0f, 2.107f, 3.0f, 8.9f, 9.5f, 20.0f, 1.0e6f })
+    {
+        const StereoSample y = tanh (StereoSample { x, -x });
+        const auto reference = static_cast<float> (std::tanh (static_cast<double> (x)));
+        const float ulp = std::nextafter (reference, 2.0f) - reference;
+        EXPECT_NEAR (y.left, reference, 2.0f * ulp) << x;
+        EXPECT_EQ (y.right, -y.left) << x;
+    }
+    EXPECT_EQ (tanh (StereoSample { 0.0f, 1.0e6f }).left, 0.0f);
+    EXPECT_EQ (tanh (StereoSample { 0.0f, 1.0e6f }).right, 1.0f);
+}

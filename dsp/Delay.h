@@ -21,8 +21,9 @@
 // masked loads and never wraps onto the newest sample.
 struct Delay
 {
-    std::vector<StereoSample> ring;
-    std::size_t mask = 0;
+    // Until prepare, a ring of four silent samples: a delay of 0 works, longer ones are limited to 0.
+    std::vector<StereoSample> ring = std::vector<StereoSample> (4);
+    std::size_t mask = 3;
     std::size_t newest = 0; // ring index of the pair pushed last
     float delay = 0.0f;
     float capacity = 0.0f;

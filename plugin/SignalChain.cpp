@@ -142,13 +142,25 @@ void AudioPluginAudioProcessor::processChunk (StereoSample* samples, int numSamp
     const bool multirate = rates.factor != 1;
     std::array<StereoSample, chunkSize> wet;
 
-    for (int i = 0; i < numSamples; ++i)
-        wet[(size_t) i] = multirate ? antiAliasFilter.processed (samples[i]) : samples[i];
+    if (multirate)
+    {
+        auto filter = antiAliasFilter;
+        for (int i = 0; i < numSamples; ++i)
+            wet[(size_t) i] = filter.processed (samples[i]);
+        antiAliasFilter = filter;
+    }
+    else
+        for (int i = 0; i < numSamples; ++i)
+            wet[(size_t) i] = samples[i];
     for (int i = 0; i < numSamples; ++i)
         wet[(size_t) i] = coreSample (wet[(size_t) i], rates);
     if (multirate)
+    {
+        auto filter = antiImageFilter;
         for (int i = 0; i < numSamples; ++i)
-            wet[(size_t) i] = antiImageFilter.processed (wet[(size_t) i]);
+            wet[(size_t) i] = filter.processed (wet[(size_t) i]);
+        antiImageFilter = filter;
+    }
 
     // Everything from here runs at the host rate.
     for (int i = 0; i < numSamples; ++i)

@@ -92,6 +92,7 @@ struct ConvolutionOnly
 struct Timing
 {
     double cpuPerSecond = 0.0; // seconds of processing per second of audio
+    double pairedRatio = 0.0;  // median over chunk pairs of chain time / convolution time
     double meanCallback = 0.0, p99Callback = 0.0, maxCallback = 0.0; // microseconds
 };
 
@@ -99,6 +100,7 @@ struct Timing
 struct Record
 {
     std::vector<double> callbacks;
+    std::vector<double> chunks; // time of each chunk
     double sum = 0.0;
 
     Timing timing (int blockSize, double sampleRate)
@@ -127,6 +129,7 @@ std::pair<Timing, Timing> measure (Chain&& chain, Conv&& conv, double sampleRate
     size_t position = 0;
 
     auto run = [&] (auto& process, Record& record, size_t from) {
+        double chunkTime = 0.0;
         for (size_t done = 0; done + (size_t) blockSize <= chunk; done += (size_t) blockSize)
         {
             for (int ch = 0; ch < 2; ++ch)
@@ -137,7 +140,9 @@ std::pair<Timing, Timing> measure (Chain&& chain, Conv&& conv, double sampleRate
             const double us = threadMicroseconds() - start;
             record.callbacks.push_back (us);
             record.sum += us;
+            chunkTime += us;
         }
+        record.chunks.push_back (chunkTime);
     };
 
     for (; position < total; position += chunk)
@@ -145,7 +150,17 @@ std::pair<Timing, Timing> measure (Chain&& chain, Conv&& conv, double sampleRate
         run (chain, records[0], position);
         run (conv, records[1], position);
     }
-    return { records[0].timing (blockSize, sampleRate), records[1].timing (blockSize, sampleRate) };
+    // The two contenders' chunks alternate, so each pair met nearly the same
+    // conditions; the median of the pairs' ratios is little moved by bursts of
+    // other work on the machine, which the ratio of the totals takes in.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < records[0].chunks.size(); ++i)
+        ratios.push_back (records[0].chunks[i] / records[1].chunks[i]);
+    std::nth_element (ratios.begin(), ratios.begin() + (std::ptrdiff_t) (ratios.size() / 2), ratios.end());
+
+    auto chainTiming = records[0].timing (blockSize, sampleRate);
+    chainTiming.pairedRatio = ratios[ratios.size() / 2];
+    return { chainTiming, records[1].timing (blockSize, sampleRate) };
 }
 } // namespace
 
@@ -173,8 +188,8 @@ int main (int argc, char** argv)
         juce::MidiBuffer midi;
 
         std::printf ("Engine benchmark: %.1f s of stereo noise per measurement, thread CPU time, chain and convolution alternating\n\n", seconds);
-        std::printf ("%-8s %-6s %14s %14s %8s | %10s %10s %10s %9s | %14s\n", "rate", "block", "chain CPU/s",
-                     "conv CPU/s", "ratio", "mean us", "p99 us", "max us", "p99/mean", "conv p99/mean");
+        std::printf ("%-8s %-6s %14s %14s %8s %8s | %10s %10s %10s %9s | %14s\n", "rate", "block", "chain CPU/s",
+                     "conv CPU/s", "ratio", "paired", "mean us", "p99 us", "max us", "p99/mean", "conv p99/mean");
 
         for (const double rate : rates)
         {
@@ -191,13 +206,15 @@ int main (int argc, char** argv)
             for (const int block : { 512, 64 })
             {
                 const auto [chain, conv] = measure (chainProcess, convProcess, rate, block, seconds, source);
-                std::printf ("%-8.0f %-6d %13.3f%% %13.3f%% %8.3f | %10.2f %10.2f %10.2f %9.2f | %14.2f\n", rate, block,
+                std::printf ("%-8.0f %-6d %13.3f%% %13.3f%% %8.3f %8.3f | %10.2f %10.2f %10.2f %9.2f | %14.2f\n", rate, block,
                              100.0 * chain.cpuPerSecond, 100.0 * conv.cpuPerSecond, chain.cpuPerSecond / conv.cpuPerSecond,
+                             chain.pairedRatio,
                              chain.meanCallback, chain.p99Callback, chain.maxCallback, chain.p99Callback / chain.meanCallback,
                              conv.p99Callback / conv.meanCallback);
             }
         }
-        std::printf ("\nTargets: chain <= 1.3x its convolution alone; p99 of a 64-sample callback <= 2.5x the mean.\n");
+        std::printf ("\nratio: total chain time / total convolution time; paired: median over alternating chunk pairs.\n"
+                     "Targets: chain <= 1.3x its convolution alone; p99 of a 64-sample callback <= 2.5x the mean.\n");
     }
     std::filesystem::remove_all (home);
     return 0;

@@ -1,5 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
+#include "dsp/CascadeRun.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -142,25 +144,13 @@ void AudioPluginAudioProcessor::processChunk (StereoSample* samples, int numSamp
     const bool multirate = rates.factor != 1;
     std::array<StereoSample, chunkSize> wet;
 
+    std::copy (samples, samples + numSamples, wet.begin());
     if (multirate)
-    {
-        auto filter = antiAliasFilter;
-        for (int i = 0; i < numSamples; ++i)
-            wet[(size_t) i] = filter.processed (samples[i]);
-        antiAliasFilter = filter;
-    }
-    else
-        for (int i = 0; i < numSamples; ++i)
-            wet[(size_t) i] = samples[i];
+        processRun (antiAliasFilter, wet.data(), numSamples);
     for (int i = 0; i < numSamples; ++i)
         wet[(size_t) i] = coreSample (wet[(size_t) i], rates);
     if (multirate)
-    {
-        auto filter = antiImageFilter;
-        for (int i = 0; i < numSamples; ++i)
-            wet[(size_t) i] = filter.processed (wet[(size_t) i]);
-        antiImageFilter = filter;
-    }
+        processRun (antiImageFilter, wet.data(), numSamples);
 
     // Everything from here runs at the host rate.
     for (int i = 0; i < numSamples; ++i)

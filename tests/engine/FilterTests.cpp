@@ -1,8 +1,12 @@
+#include "dsp/CascadeRun.h"
 #include "dsp/SVF.h"
 #include "dsp/StereoSample.h"
 #include "tests/engine/SignalMeasure.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -115,4 +119,49 @@ TEST (Filter, CutoffAboveNyquistIsHeldBelowIt)
     EXPECT_TRUE (std::isfinite (peak));
     EXPECT_LT (peak, 10.0f);
     EXPECT_NEAR (gainDb (band, 1000.0), 0.0, 0.01);
+}
+
+namespace
+{
+// Runs of the given lengths through processRun and the same samples one by one
+// through a copy of the filter: outputs and final states must be identical.
+template <typename Filter>
+void expectRunsMatchSampleBySample (Filter filter, std::initializer_list<int> runLengths)
+{
+    Filter reference = filter;
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    for (const int n : runLengths)
+    {
+        std::vector<StereoSample> run;
+        for (int i = 0; i < n; ++i)
+            run.push_back ({ noise (rng), noise (rng) });
+        std::vector<StereoSample> expected;
+        for (const auto x : run)
+            expected.push_back (reference.processed (x));
+
+        processRun (filter, run.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            ASSERT_EQ (run[(size_t) i].left, expected[(size_t) i].left) << "run of " << n << ", sample " << i;
+            ASSERT_EQ (run[(size_t) i].right, expected[(size_t) i].right) << "run of " << n << ", sample " << i;
+        }
+        for (size_t j = 0; j < filter.state.size(); ++j)
+        {
+            ASSERT_EQ (filter.state[j].s1.left, reference.state[j].s1.left) << j;
+            ASSERT_EQ (filter.state[j].s2.right, reference.state[j].s2.right) << j;
+        }
+    }
+}
+} // namespace
+
+TEST (Filter, RunsThroughACascadeEqualSampleBySampleProcessing)
+{
+    // Runs shorter than the cascade (all steps filling or draining), equal to
+    // it, and longer; one after the other, so each starts from the state the
+    // one before left.
+    const std::initializer_list<int> lengths { 1, 3, 0, 7, 8, 64, 5, 64, 2 };
+    expectRunsMatchSampleBySample (makeFilter<BandLimit> (96000.0f, 24000.0f), lengths);
+    expectRunsMatchSampleBySample (makeFilter<SVF<StereoSample, 4, FilterType::highpass, false>> (48000.0f, 300.0f), lengths);
+    expectRunsMatchSampleBySample (makeFilter<Lowpass> (44100.0f, 5000.0f), lengths);
 }

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "dsp/SVF.h"
+#include "dsp/StereoSample.h"
+
+// Runs a many-section SVF cascade over a run of stereo samples with two
+// sections in each four-lane vector. Section j works on sample t - j at step
+// t, so at every step all sections work at once on different samples, each on
+// the output its predecessor gave one step before; a cascade of S sections
+// takes n + S - 1 steps for n samples, and while it fills and drains the
+// sections with no sample of this run keep their state.
+//
+// Every section performs the same operations, in the same order, on the same
+// values as SVF::processed, so the outputs and the final states are those of
+// running the samples one by one through the filter: only the order in which
+// independent work is done changes. What it saves is the wait of each sample
+// on all its sections in turn.
+template <int Order, FilterType Type, bool Unclamped>
+void processRun (SVF<StereoSample, Order, Type, Unclamped>& filter, StereoSample* samples, int numSamples) noexcept
+{
+#if defined(__GNUC__)
+    constexpr int numSections = Order / 2;
+    if constexpr (numSections % 2 == 0)
+    {
+        using Quad = float __attribute__ ((vector_size (16)));
+        using Mask = int __attribute__ ((vector_size (16)));
+        constexpr int numVectors = numSections / 2;
+
+        // Lanes: left and right of section 2v, then of section 2v + 1.
+        Quad s1[numVectors], s2[numVectors], out[numVectors];
+        for (int v = 0; v < numVectors; ++v)
+        {
+            const auto& lower = filter.state[(size_t) (2 * v)];
+            const auto& upper = filter.state[(size_t) (2 * v + 1)];
+            s1[v] = Quad { lower.s1.left, lower.s1.right, upper.s1.left, upper.s1.right };
+            s2[v] = Quad { lower.s2.left, lower.s2.right, upper.s2.left, upper.s2.right };
+            out[v] = Quad {};
+        }
+
+        const float g = filter.g;
+        const float a = g + filter.k;
+        const float d = g * a + 1.0f;
+        const float inverseD = 1.0f / d;
+
+        const int lastSection = numSections - 1;
+        for (int t = 0; t < numSamples + lastSection; ++t)
+        {
+            // Each section takes its predecessor's previous output; the first takes the new sample.
+            const StereoSample x = t < numSamples ? samples[t] : StereoSample {};
+            Quad in[numVectors];
+            in[0] = Quad { x.left, x.right, out[0][0], out[0][1] };
+            for (int v = 1; v < numVectors; ++v)
+                in[v] = Quad { out[v - 1][2], out[v - 1][3], out[v][0], out[v][1] };
+
+            // Sections with a sample of this run at this step: t - j in [0, numSamples).
+            const bool filling = t < lastSection || t >= numSamples;
+            for (int v = 0; v < numVectors; ++v)
+            {
+                const Quad hp = (in[v] - a * s1[v] - s2[v]) * inverseD;
+                const Quad t1 = g * hp;
+                const Quad bp = s1[v] + t1;
+                const Quad t2 = g * bp;
+                const Quad lp = s2[v] + t2;
+                const Quad next1 = bp + t1;
+                const Quad next2 = lp + t2;
+                out[v] = Type == FilterType::lowpass ? lp : hp;
+
+                if (filling)
+                {
+                    const int lower = t - 2 * v, upper = lower - 1;
+                    const bool lowerActive = lower >= 0 && lower < numSamples;
+                    const bool upperActive = upper >= 0 && upper < numSamples;
+                    const Mask keep { lowerActive ? 0 : -1, lowerActive ? 0 : -1, upperActive ? 0 : -1, upperActive ? 0 : -1 };
+                    s1[v] = keep ? s1[v] : next1;
+                    s2[v] = keep ? s2[v] : next2;
+                }
+                else
+                {
+                    s1[v] = next1;
+                    s2[v] = next2;
+                }
+            }
+
+            if (t >= lastSection)
+                samples[t - lastSection] = { out[numVectors - 1][2], out[numVectors - 1][3] };
+        }
+
+        for (int v = 0; v < numVectors; ++v)
+        {
+            filter.state[(size_t) (2 * v)] = { { s1[v][0], s1[v][1] }, { s2[v][0], s2[v][1] } };
+            filter.state[(size_t) (2 * v + 1)] = { { s1[v][2], s1[v][3] }, { s2[v][2], s2[v][3] } };
+        }
+        return;
+    }
+#endif
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = filter.processed (samples[i]);
+}

@@ -125,6 +125,10 @@ private:
     // that will be k blocks back at the next block end, which is k - 1 back now.
     void accumulateUpTo (std::size_t target) noexcept
     {
+        // Nothing new to add: the next slice's operands were prefetched when the last slice was added.
+        if (accumulated >= target)
+            return;
+
         for (; accumulated < target; ++accumulated)
             fft.multiplyAccumulate (inputBlocksBack (accumulated), kernel[accumulated + 1], pending, scale);
 

@@ -77,6 +77,9 @@ double rateFactorFor (double fs)
     return std::exp2 (std::floor (std::log2 (fs / 40000.0)));
 }
 
+// The largest frame, in bytes, that JUCE's WAV reader can read.
+constexpr juce::int64 largestReadableFrame = 480 * 3 * 4;
+
 // Largest sample magnitude a recording may hold; far above any real response, far below
 // what the interpolator's arithmetic could overflow.
 constexpr float maxSampleMagnitude = 1.0e6f;
@@ -101,6 +104,13 @@ bool decodeRecording (const char* data, int size, double fs, double factor,
 
     const double fileRate = reader->sampleRate;
     if (! (fileRate > 0.0) || ! std::isfinite (fileRate) || reader->numChannels < 1)
+        return false;
+
+    // JUCE's WAV reader copies whole frames through a buffer of 5,760 bytes and loops forever
+    // on a frame larger than that (over 1,920 channels of 24 bits). Where the reader derives
+    // the sample width from the frame size it rounds the width down, hence the bound.
+    const auto channels = (juce::int64) reader->numChannels;
+    if ((channels * (juce::int64) reader->bitsPerSample + channels - 1) / 8 > largestReadableFrame)
         return false;
 
     const double ratio = fileRate / fs * factor;

@@ -255,6 +255,32 @@ TEST (ImpulseResponseBank, ReadsOnlyWhatTheBytesHoldWhenTheHeaderClaimsMore)
     EXPECT_EQ (firstDifference (*right, delayedByTwo (expectedRight)), -1);
 }
 
+TEST (ImpulseResponseBank, RecordingsWithFramesTooLargeForTheReaderDoNotDecode)
+{
+    // Four channels decode (the first two are used); thousands of channels would make the
+    // WAV reader loop forever on its first frame, so they do not decode.
+    struct Case
+    {
+        int channels;
+        bool decodes;
+    };
+    for (const auto c : { Case { 4, true }, Case { 1800, true }, Case { 2000, false }, Case { 3841, false } })
+    {
+        std::vector<std::int32_t> pcm ((size_t) c.channels * 3, 0);
+        pcm[0] = 4000000, pcm[1] = -4000000;
+        const auto wav = plate::wavBytes24 (pcm, c.channels, 48000);
+
+        auto processor = std::make_unique<AudioPluginAudioProcessor>();
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        auto left = filledEntry (0.5f), right = filledEntry (0.5f);
+        Probe::loadIr (*processor, reinterpret_cast<const char*> (wav.data()), (int) wav.size(), *left, *right);
+
+        EXPECT_EQ (Probe::rateFactor (*processor), c.decodes ? 1.0 : 0.0) << c.channels;
+        EXPECT_EQ ((*left)[0][2], c.decodes ? 4000000.0f / 8388608.0f : 0.5f) << c.channels;
+        EXPECT_EQ ((*right)[0][2], c.decodes ? -4000000.0f / 8388608.0f : 0.5f) << c.channels;
+    }
+}
+
 TEST (ImpulseResponseBank, AMonoRecordingFillsBothChannels)
 {
     std::vector<std::int32_t> pcm { 100000, -200000, 300000, -400000, 500000 };

@@ -34,7 +34,7 @@ int peakIndex (const std::vector<float>& x)
 TEST (Delay, IntegerDelaysReturnTheSamplePushedThatManySamplesEarlier)
 {
     // Zero, small, and the far end of the line, where the interpolator's last
-    // tap would wrap onto the newest sample without the spare samples.
+    // tap lies two samples beyond the longest delay.
     for (const float d : { 0.0f, 1.0f, 2.0f, 3.0f, 47997.0f, 47999.0f, 48000.0f })
     {
         Delay delay;

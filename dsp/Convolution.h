@@ -47,10 +47,14 @@ public:
     Convolution (const Convolution&) = delete;
     Convolution& operator= (const Convolution&) = delete;
 
-    // Back to the constructed state: silent history, zero kernel.
-    void reset() noexcept
+    // Back to the constructed state: silent history, zero kernel. With a phase,
+    // the current block starts with that many samples of silence already in it
+    // (taken modulo B). The output does not depend on the phase, only the
+    // samples at which the block ends fall: convolvers fed the same signal at
+    // different phases spread their block-end transforms over different calls.
+    void reset (std::size_t phase = 0) noexcept
     {
-        position = 0;
+        position = phase % B;
         output.fill (0.0f);
         overlap.fill (0.0f);
         work.fill (0.0f);
@@ -60,7 +64,8 @@ public:
         for (auto& entry : kernel)
             entry.fill (0.0f);
         newest = 0;
-        accumulated = 0;
+        // The terms a block this full would hold so far are products with silent history.
+        accumulated = position == 0 ? 0 : sliceTarget (position);
     }
 
     // Kernel partition k becomes the spectrum of the given B samples followed

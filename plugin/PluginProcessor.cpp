@@ -45,8 +45,8 @@ void AudioPluginAudioProcessor::prepareToPlay (double sampleRate, int maximumBlo
 
     headLeft.reset();
     headRight.reset();
-    tailLeft.reset();
-    tailRight.reset();
+    tailLeft.reset (tailBlockPhase);
+    tailRight.reset (tailBlockPhase);
 
     lowpassFilter.sampleRate = rate;
     highpassFilter.sampleRate = rate;
@@ -86,8 +86,8 @@ void AudioPluginAudioProcessor::releaseResources()
 {
     headLeft.reset();
     headRight.reset();
-    tailLeft.reset();
-    tailRight.reset();
+    tailLeft.reset (tailBlockPhase);
+    tailRight.reset (tailBlockPhase);
 
     lowpassFilter.reset();
     highpassFilter.reset();

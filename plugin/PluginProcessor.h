@@ -101,6 +101,9 @@ private:
     Convolution<float, 512, 4> headRight;
     Convolution<float, 512, 686> tailLeft;
     Convolution<float, 512, 686> tailRight;
+    // The tails run half a block out of phase with the heads: the same output,
+    // with the block-end transforms of heads and tails in different callbacks.
+    static constexpr std::size_t tailBlockPhase = 256;
 
     // The stages around the convolution (SignalChain.cpp).
     SVF<StereoSample, 2, FilterType::lowpass, false> lowpassFilter;

@@ -51,6 +51,9 @@ struct ConvolutionOnly
 
     explicit ConvolutionOnly (unsigned f) : factor (f)
     {
+        // Tails half a block out of phase with the heads, as in the processor.
+        tailLeft.reset (256);
+        tailRight.reset (256);
         std::mt19937 rng (3);
         std::normal_distribution<float> d;
         std::array<float, 512> partition {};

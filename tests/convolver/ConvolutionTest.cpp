@@ -282,6 +282,54 @@ INSTANTIATE_TEST_SUITE_P (Partitions, ConvolutionImpulse,
                                              ImpulseCase { 686, 0, 0 }, ImpulseCase { 686, 1, 300 },
                                              ImpulseCase { 686, 345, 0 }, ImpulseCase { 686, 685, 0 }));
 
+// A phase given to reset only moves the calls at which blocks end: the output
+// is that of phase 0, for a whole tail kernel and for an impulse.
+TEST (Convolution, OutputDoesNotDependOnTheBlockPhase)
+{
+    constexpr std::size_t N = 686;
+    std::mt19937 rng (99);
+    std::vector<Partition> kernel;
+    for (std::size_t k = 0; k < N; ++k)
+        kernel.push_back (randomPartition (rng));
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<float> x (5 * B);
+    for (auto& v : x)
+        v = dist (rng);
+
+    auto outputAt = [&] (std::size_t phase) {
+        auto conv = std::make_unique<Convolver<N>>();
+        conv->reset (phase);
+        std::vector<Load> loads;
+        for (std::size_t k = 0; k < N; ++k)
+            loads.push_back ({ 0, k, kernel[k] });
+        return run (*conv, x, loads);
+    };
+
+    const auto reference = outputAt (0);
+    double sumSquares = 0.0;
+    for (float v : reference)
+        sumSquares += (double) v * v;
+    const double rms = std::sqrt (sumSquares / (double) reference.size());
+    ASSERT_GT (rms, 0.0);
+    for (const std::size_t phase : { std::size_t { 1 }, std::size_t { 256 }, B - 1, B + 3 })
+    {
+        const auto y = outputAt (phase);
+        double worst = 0.0;
+        for (std::size_t t = 0; t < y.size(); ++t)
+            worst = std::max (worst, (double) std::abs (y[t] - reference[t]));
+        EXPECT_LE (worst, 1e-5 * rms) << "phase " << phase;
+    }
+
+    auto head = std::make_unique<Convolver<4>>();
+    head->reset (256);
+    head->load_partition (1, unitImpulse());
+    for (std::size_t t = 0; t < 3 * B; ++t)
+    {
+        const float y = head->processed (t == 10 ? 1.0f : 0.0f);
+        ASSERT_NEAR (y, t == 10 + B - 1 + B ? 1.0f : 0.0f, 1e-6f) << t;
+    }
+}
+
 // With no kernel, nothing comes out: not for loud input, not for non-finite
 // input, not after a reset, not after a load at an index beyond the kernel.
 TEST (Convolution, SilentWithoutKernelWhateverTheInput)

@@ -48,9 +48,9 @@ void processRun (SVF<StereoSample, Order, Type, Unclamped>& filter, StereoSample
             // Each section takes its predecessor's previous output; the first takes the new sample.
             const StereoSample x = t < numSamples ? samples[t] : StereoSample {};
             Quad in[numVectors];
-            in[0] = Quad { x.left, x.right, out[0][0], out[0][1] };
+            in[0] = __builtin_shufflevector (Quad { x.left, x.right, 0.0f, 0.0f }, out[0], 0, 1, 4, 5);
             for (int v = 1; v < numVectors; ++v)
-                in[v] = Quad { out[v - 1][2], out[v - 1][3], out[v][0], out[v][1] };
+                in[v] = __builtin_shufflevector (out[v - 1], out[v], 2, 3, 4, 5);
 
             // Sections with a sample of this run at this step: t - j in [0, numSamples).
             const bool filling = t < lastSection || t >= numSamples;

@@ -55,6 +55,8 @@ protected:
             ::dup2 (out, STDOUT_FILENO);
             ::dup2 (err, STDERR_FILENO);
             ::setenv ("HOME", home.c_str(), 1);
+            ::unsetenv ("XDG_CONFIG_HOME");
+            ::unsetenv ("XDG_DOCUMENTS_DIR");
             ::unsetenv ("DISPLAY");
             ::execv (tool.c_str(), argv.data());
             ::_exit (127);
@@ -108,6 +110,8 @@ TEST_F (RenderToolTest, BadInputGivesOneLineErrorNonZeroExitAndLeavesNoFile)
     work.getChildFile ("bad.preset").replaceWithText ("<op><PARAM id=\"Mix\"");
     work.getChildFile ("wide.preset").replaceWithText ("<op><PARAM id=\"Width\" value=\"3\"/></op>");
     work.getChildFile ("old.wav").replaceWithText ("previous render");
+    // Nested deeper than the framework's XML parser can recurse.
+    work.getChildFile ("deep.preset").replaceWithText ("<op>" + juce::String::repeatedString ("<a>", 200000));
 
     const std::vector<std::vector<std::string>> cases {
         { "nothing.wav", "out.wav" },
@@ -118,6 +122,8 @@ TEST_F (RenderToolTest, BadInputGivesOneLineErrorNonZeroExitAndLeavesNoFile)
         { "in.wav", "out.wav", "--preset", "Big Hall" },
         { "in.wav", "out.wav", "--preset", "bad.preset" },
         { "in.wav", "out.wav", "--preset", "wide.preset" },
+        { "in.wav", "out.wav", "--preset", "deep.preset" },
+        { "in.wav", "out.wav", "--preset", "../Vocal Plate" },
         { "in.wav", "out.wav", "--length", "0" },
         { "in.wav", "missing/out.wav" },
         { "in.wav", "old.wav", "--set", "Mix=2" },
@@ -186,22 +192,32 @@ TEST_F (RenderToolTest, MonoFlacBecomesStereoAtItsOwnRate)
     EXPECT_LT (TestAudio::maxDifference (head, both), 0.005f);
 }
 
-TEST_F (RenderToolTest, PresetFileIsLoadedAndSettingsApplyOnTop)
+TEST_F (RenderToolTest, PresetFileOrNameIsLoadedAndSettingsApplyOnTop)
 {
     const auto input = writeNoiseInput (work.getChildFile ("in.wav"));
-    work.getChildFile ("quiet.preset").replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+    const juce::String quiet = R"(<?xml version="1.0" encoding="UTF-8"?>
 <op>
   <PARAM id="Mix" value="1.0"/>
   <PARAM id="Output Gain" value="-6.0"/>
   <PARAM id="Plate" value="0.0"/>
-</op>)");
+</op>)";
+    // A file in the working folder, and a user preset in the user preset folder under HOME.
+    work.getChildFile ("quiet.preset").replaceWithText (quiet);
+    const auto userPresets = root.getChildFile ("Documents/Quillmar Audio/Orvex Plate/User Presets");
+    ASSERT_TRUE (userPresets.createDirectory().wasOk());
+    userPresets.getChildFile ("Quiet Test.preset").replaceWithText (quiet);
 
-    const auto result = run ({ "in.wav", "out.wav", "--preset", "quiet.preset", "--set", "Mix=0", "--float" });
+    for (const std::string preset : { "quiet.preset", "Quiet Test" })
+    {
+        const auto result = run ({ "in.wav", "out.wav", "--preset", preset, "--set", "Mix=0", "--float" });
 
-    ASSERT_EQ (result.exitCode, 0) << result.err;
-    double rate = 0.0;
-    EXPECT_LT (TestAudio::maxDifference (readOutput ("out.wav", rate), input, std::pow (10.0f, -6.0f / 20.0f)),
-               1.0e-4f);
+        ASSERT_EQ (result.exitCode, 0) << preset << ": " << result.err;
+        double rate = 0.0;
+        EXPECT_LT (TestAudio::maxDifference (readOutput ("out.wav", rate), input, std::pow (10.0f, -6.0f / 20.0f)),
+                   1.0e-4f)
+            << preset;
+        work.getChildFile ("out.wav").deleteFile();
+    }
 }
 
 TEST_F (RenderToolTest, ReverbTailIsKeptUntilItFallsBelowMinus90dB)

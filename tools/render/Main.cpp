@@ -67,11 +67,19 @@ juce::Result applySettings (AudioPluginAudioProcessor& processor, const CommandL
 {
     if (commandLine.preset.isNotEmpty())
     {
+        // A file when there is one at that path; otherwise the name of a factory or user
+        // preset, found as the plug-in's preset box finds it.
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (commandLine.preset);
-        if (! file.existsAsFile())
-            return juce::Result::fail ("unknown preset \"" + commandLine.preset + "\": no such preset file");
-        if (auto result = ParameterSettings::loadPresetFile (processor.parameters, file); result.failed())
-            return result;
+        if (file.existsAsFile())
+        {
+            if (auto result = ParameterSettings::loadPresetFile (processor.parameters, file); result.failed())
+                return result;
+        }
+        else if (! processor.presetManager.loadPreset (commandLine.preset))
+        {
+            return juce::Result::fail ("unknown preset \"" + commandLine.preset
+                                       + "\": no such file, and no readable factory or user preset of that name");
+        }
     }
 
     for (const auto& assignment : commandLine.assignments)

@@ -1,6 +1,7 @@
 #include "ParameterSettings.h"
 
 #include "plugin/ParameterLayout.h"
+#include "presets/XmlText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -149,7 +150,7 @@ juce::Result ParameterSettings::loadPresetFile (juce::AudioProcessorValueTreeSta
         return juce::Result::fail ("preset " + file.getFullPathName() + ": " + why);
     };
 
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto xml = Utilities::parseXmlFileSafely (file);
     if (xml == nullptr)
         return fail ("not a readable XML document");
     if (! xml->hasTagName (parameters.state.getType().toString()))

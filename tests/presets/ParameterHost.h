@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/ParameterLayout.h"
+#include "tests/support/StubProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,28 +10,12 @@
 
 // The plug-in's parameter tree on a bare processor: cheap to make, for tests of
 // the preset manager that need no audio engine.
-class ParameterHost : public juce::AudioProcessor
+class ParameterHost : public StubProcessor
 {
 public:
     ParameterHost() : parameters (*this, nullptr, parameterTreeType, createParameterLayout()) {}
 
     const juce::String getName() const override { return "host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState parameters;
 };

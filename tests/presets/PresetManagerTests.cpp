@@ -5,18 +5,9 @@ using Utilities::PresetManager;
 
 namespace
 {
-class PresetManagerTest : public TempPresetFolders
+class PresetManagerTest : public ManagedPresetFolders
 {
 protected:
-    ParameterHost host;
-    std::unique_ptr<PresetManager> manager;
-
-    void SetUp() override
-    {
-        TempPresetFolders::SetUp();
-        manager = std::make_unique<PresetManager> (host.parameters);
-    }
-
     float value (const char* id) const { return host.parameters.getRawParameterValue (id)->load(); }
 };
 } // namespace

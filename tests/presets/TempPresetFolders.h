@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 // A fresh home folder per test, with the environment and the preset manager's
 // folders pointed into it: the user folder resolved from the environment as the
@@ -58,4 +59,18 @@ protected:
 
 private:
     juce::File savedFactory, savedUser;
+};
+
+// The same folders with the plug-in's parameter tree and a preset manager on it.
+class ManagedPresetFolders : public TempPresetFolders
+{
+protected:
+    ParameterHost host;
+    std::unique_ptr<Utilities::PresetManager> manager;
+
+    void SetUp() override
+    {
+        TempPresetFolders::SetUp();
+        manager = std::make_unique<Utilities::PresetManager> (host.parameters);
+    }
 };

@@ -16,18 +16,7 @@ std::map<juce::String, juce::String> snapshot (const juce::File& folder)
     return entries;
 }
 
-class UnsafeNameTest : public TempPresetFolders
-{
-protected:
-    ParameterHost host;
-    std::unique_ptr<PresetManager> manager;
-
-    void SetUp() override
-    {
-        TempPresetFolders::SetUp();
-        manager = std::make_unique<PresetManager> (host.parameters);
-    }
-};
+using UnsafeNameTest = ManagedPresetFolders;
 } // namespace
 
 TEST_F (UnsafeNameTest, HostileNamesTouchNoFile)

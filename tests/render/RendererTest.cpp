@@ -2,6 +2,7 @@
 
 #include "Renderer.h"
 #include "TestAudio.h"
+#include "tests/support/StubProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,11 @@ namespace
 constexpr double rate = 8000.0;
 
 // A stereo processor whose block processing is given by the test.
-class StandIn : public juce::AudioProcessor
+class StandIn : public StubProcessor
 {
 public:
     explicit StandIn (int latencyToReport = 0)
-        : juce::AudioProcessor (BusesProperties()
+        : StubProcessor (BusesProperties()
                                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
           latency (latencyToReport)
@@ -49,18 +50,6 @@ public:
 
     void releaseResources() override { released = true; }
     const juce::String getName() const override { return "stand-in"; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
 private:
     const int latency;

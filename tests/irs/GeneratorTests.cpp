@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace irtest;
 
@@ -32,6 +34,30 @@ std::string testName (const ExpectedIr& ir)
     return name;
 }
 } // namespace
+
+// The catalogue names the bank's files as the product defines them, and the build renders
+// and embeds exactly those, in bank order.
+TEST (Catalogue, NamesTheFilesTheBuildRenders)
+{
+    std::vector<std::string> built;
+    std::string list = ORVEX_IR_FILES;
+    for (size_t start = 0, bar = 0; bar != std::string::npos; start = bar + 1)
+    {
+        bar = list.find ('|', start);
+        const auto path = list.substr (start, bar == std::string::npos ? std::string::npos : bar - start);
+        built.push_back (path.substr (path.find_last_of ('/') + 1));
+    }
+
+    ASSERT_EQ (built.size(), expectedBank().size());
+    for (size_t i = 0; i < built.size(); ++i)
+    {
+        const auto& file = plate::bankFiles()[i];
+        EXPECT_EQ (built[i], expectedBank()[i].fileName);
+        EXPECT_EQ (file.fileName, expectedBank()[i].fileName);
+        EXPECT_EQ (file.frames, expectedBank()[i].frames);
+        EXPECT_EQ (file.nominalSeconds, expectedBank()[i].nominalSeconds);
+    }
+}
 
 //==============================================================================
 // Every file of the bank, as the build rendered it.

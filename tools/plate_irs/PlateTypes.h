@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/PlateCatalogue.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -15,7 +17,6 @@ struct Position
 // One plate build: geometry, tension, losses, transducers and the seed of its frequency jitter.
 struct PlateType
 {
-    const char* name;          // as in the file names
     double width, height;      // m
     double thickness;          // m
     double tension;            // N/m
@@ -26,10 +27,11 @@ struct PlateType
     std::uint64_t seed;
 };
 
-inline constexpr int numPlates = 5;
-inline constexpr int numTimes = 7;
-inline constexpr double sampleRate = 48000.0;
+inline constexpr int numPlates = orvex::catalogue::numPlates;
+inline constexpr int numTimes = orvex::catalogue::numTimes;
+inline constexpr double sampleRate = orvex::catalogue::recordingRate;
 
+// The builds of the catalogue's plates, in its order.
 const std::array<PlateType, numPlates>& plateTypes();
 
 // One file of the bank: its position, nominal mid-band decay time, name and length.

@@ -22,7 +22,7 @@ function(orvex_add_plugin)
         COMPANY_WEBSITE ""
         COMPANY_EMAIL ""
         PRODUCT_NAME "Orvex Plate"
-        VERSION 1.0.3
+        VERSION "${PROJECT_VERSION}"
         PLUGIN_MANUFACTURER_CODE QmAu
         PLUGIN_CODE OxPl
         FORMATS VST3 LV2 Standalone
@@ -37,6 +37,7 @@ function(orvex_add_plugin)
 
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         "${PROJECT_SOURCE_DIR}/plugin/*.cpp"
+        "${PROJECT_SOURCE_DIR}/engine/*.cpp"
         "${PROJECT_SOURCE_DIR}/dsp/*.cpp"
         "${PROJECT_SOURCE_DIR}/presets/*.cpp"
         "${PROJECT_SOURCE_DIR}/editor/*.cpp")

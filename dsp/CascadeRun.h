@@ -15,8 +15,8 @@
 // running the samples one by one through the filter: only the order in which
 // independent work is done changes. What it saves is the wait of each sample
 // on all its sections in turn.
-template <int Order, FilterType Type, bool Unclamped>
-void processRun (SVF<StereoSample, Order, Type, Unclamped>& filter, StereoSample* samples, int numSamples) noexcept
+template <int Order, FilterType Type>
+void processRun (SVF<StereoSample, Order, Type>& filter, StereoSample* samples, int numSamples) noexcept
 {
 #if defined(__GNUC__)
     constexpr int numSections = Order / 2;

@@ -22,7 +22,7 @@ struct Drive
 
     Smoothed drive { inputScale, inputScale };
     HarmonicShaper shaper;
-    SVF<StereoSample, 2, FilterType::highpass, false> dcBlocker;
+    SVF<StereoSample, 2, FilterType::highpass> dcBlocker;
     float makeupFor = -1.0f; // the drive value `makeup` was last computed for
     float makeup = 0.0f;
 
@@ -36,12 +36,13 @@ struct Drive
     {
         shaper.harmonics = HarmonicShaper::coefficients();
         shaper.update();
-        dcBlocker.sampleRate = sampleRate;
+        dcBlocker.prepare (sampleRate);
         dcBlocker.setCutoff (blockerCutoff);
-        seedBlocker();
+        reset();
     }
 
-    void seedBlocker() noexcept
+    // The blocker at its steady state for silence.
+    void reset() noexcept
     {
         const auto s1 = static_cast<float> (blockerSeedS1);
         const auto s2 = static_cast<float> (blockerSeedS2);

@@ -1,41 +1,43 @@
 #pragma once
 
-#include "dsp/Oscillator.h"
 #include "dsp/Smoothed.h"
 
-#include <algorithm>
 #include <cmath>
 
-namespace wave
-{
-// A low-frequency oscillator that morphs between the shapes of Osc: shape 0
-// sine, 1/3 triangle, 2/3 square, 1 saw. The output is scaled by `amplitude`.
-template <typename Osc>
+// A sine low-frequency oscillator scaled by a smoothed `amplitude`. The phase is
+// counted in cycles and kept in (-0.5, 0.5]; the sine is taken in double precision
+// and rounded to single before the scaling.
 struct Lfo
 {
     float sampleRate = 0.0f;
     float frequency = 0.0f;
-    float phase = 0.0f; // cycles, kept in (-0.5, 0.5]
-    Smoothed shape;
+    float phase = 0.0f;
     Smoothed amplitude;
+
+    void prepare (float rate) noexcept
+    {
+        sampleRate = rate;
+        reset();
+    }
+
+    // Back to the start of the cycle, silent.
+    void reset() noexcept
+    {
+        phase = 0.0f;
+        amplitude = {};
+    }
+
+    static float sine (float p) noexcept
+    {
+        constexpr double twoPi = 6.28318530718;
+        return static_cast<float> (std::sin (twoPi * p));
+    }
 
     // The value at the current phase, then the phase advances.
     double processed() noexcept
     {
         const float a = amplitude.next();
-        const float s = shape.next();
-        const float p = phase;
-
-        // Morph along the table (shape 0, 1, 2, 3, then 0). Only the two
-        // neighbouring entries can contribute; the others are left out.
-        const double position = 3.0 * static_cast<double> (s);
-        const double whole = std::floor (position);
-        const int i = std::clamp (static_cast<int> (whole), 0, Osc::numShapes);
-        const double f = position - whole; // fmod (position, 1) for the positions in use (>= 0)
-        const float lower = Osc::shape (i, p);
-        const float upper = f != 0.0 ? Osc::shape (i + 1, p) : lower;
-        const double out = (lower + static_cast<double> (upper - lower) * f) * a;
-
+        const double out = static_cast<double> (sine (phase)) * a;
         if (sampleRate > 0.0f)
         {
             phase = phase + frequency / sampleRate;
@@ -45,4 +47,3 @@ struct Lfo
         return out;
     }
 };
-} // namespace wave

@@ -15,9 +15,9 @@ enum class FilterType
 // each one is 3 dB down at the cutoff. T is the sample type (StereoSample in
 // the engine); both channels use the same coefficients.
 //
-// Unclamped = false keeps the cutoff at or below 0.49 of the sample rate when
-// it is set through setCutoff; the tangent has no usable value beyond Nyquist.
-template <typename T, int Order, FilterType Type, bool Unclamped>
+// setCutoff keeps the cutoff at or below 0.49 of the sample rate: the tangent
+// has no usable value beyond Nyquist.
+template <typename T, int Order, FilterType Type>
 struct SVF
 {
     static_assert (Order >= 2 && Order % 2 == 0, "the order is a positive multiple of two");
@@ -46,12 +46,18 @@ struct SVF
             return;
         }
 
-        if constexpr (! Unclamped)
-            hz = std::clamp (hz, 0.0f, 0.49f * sampleRate);
+        hz = std::clamp (hz, 0.0f, 0.49f * sampleRate);
 
         cutoff = hz;
         g = static_cast<float> (std::tan (3.141592653589793 * static_cast<double> (cutoff)
                                           / static_cast<double> (sampleRate)));
+    }
+
+    // The rate the cutoff is taken against; the cutoff is set again by the next setCutoff.
+    void prepare (float rate) noexcept
+    {
+        sampleRate = rate;
+        reset();
     }
 
     void reset() noexcept { state = {}; }

@@ -9,20 +9,35 @@
 struct Vibrato
 {
     static constexpr float rateHz = 0.635f;
-    static constexpr float centreMs = 20.45f;
+    // The centre delay: long enough for the swing, short enough that the engine can
+    // take it back out of the tail's alignment delay.
+    static constexpr double centreMs = 20.45;
 
-    wave::Lfo<wave::Oscillator> lfo;
+    Lfo lfo;
     Delay line;
     float centre = 0.0f;
 
-    // Sets the LFO rate (stopped, not reset, when modulation is off), the
-    // sine shape, the depth target and the centre delay for the coming block.
+    // The LFO runs at `sampleRate`; the line holds up to maximumDelay samples.
+    void prepare (float sampleRate, int maximumDelay)
+    {
+        lfo.prepare (sampleRate);
+        line.prepare (maximumDelay);
+    }
+
+    void reset() noexcept
+    {
+        lfo.reset();
+        line.reset();
+    }
+
+    // Sets the LFO rate (stopped, not reset, when modulation is off), the depth
+    // target and the centre delay for the coming block.
     void setBlockTargets (double sampleRate, bool modulate) noexcept
     {
         lfo.frequency = modulate ? rateHz : 0.0f;
-        lfo.shape.target = 0.0f;
-        lfo.amplitude.target = static_cast<float> (sampleRate * 10.225 * 0.001 * 0.04); // 0.409 ms
-        centre = static_cast<float> (static_cast<double> (centreMs * lfo.sampleRate) * 0.001);
+        // Swings 4 % of half the centre delay either way: 0.409 ms.
+        lfo.amplitude.target = static_cast<float> (sampleRate * 10.225 * 0.001 * 0.04);
+        centre = static_cast<float> (static_cast<double> (static_cast<float> (centreMs) * lfo.sampleRate) * 0.001);
         line.delay = centre;
     }
 

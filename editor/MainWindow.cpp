@@ -2,7 +2,7 @@
 
 #include "editor/ButtonPicture.h"
 #include "plugin/ParameterLayout.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/OrvexPlateProcessor.h"
 
 #include <BinaryData.h>
 
@@ -16,7 +16,7 @@ juce::Image picture (const char* data, int size)
 #define ORVEX_PICTURE(name) picture (BinaryData::name, BinaryData::name##Size)
 } // namespace
 
-MainWindow::MainWindow (AudioPluginAudioProcessor& p)
+MainWindow::MainWindow (OrvexPlateProcessor& p)
     : processor (p),
       background (ORVEX_PICTURE (background_png)),
       inputOutputStyle (ORVEX_PICTURE (input_output_slider_png)),

@@ -13,7 +13,7 @@
 #include <array>
 #include <memory>
 
-class AudioPluginAudioProcessor;
+class OrvexPlateProcessor;
 
 namespace Utilities
 {
@@ -30,7 +30,7 @@ public:
     static constexpr int canvasWidth = 1826;
     static constexpr int canvasHeight = 1018;
 
-    explicit MainWindow (AudioPluginAudioProcessor&);
+    explicit MainWindow (OrvexPlateProcessor&);
     ~MainWindow() override;
 
     void paint (juce::Graphics&) override;
@@ -60,7 +60,7 @@ private:
     void openDeleteWindow();
     void deleteCurrentPreset();
 
-    AudioPluginAudioProcessor& processor;
+    OrvexPlateProcessor& processor;
     juce::Image background;
 
     Style<147> inputOutputStyle;

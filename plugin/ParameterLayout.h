@@ -1,25 +1,17 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "plugin/ParameterTable.h"
 
-namespace ParameterIds
-{
-inline constexpr const char* bypass = "Bypass";
-inline constexpr const char* inputGain = "Input Gain";
-inline constexpr const char* outputGain = "Output Gain";
-inline constexpr const char* time = "Time";
-inline constexpr const char* mix = "Mix";
-inline constexpr const char* plate = "Plate";
-inline constexpr const char* width = "Width";
-inline constexpr const char* preDelay = "Pre Delay";
-inline constexpr const char* lowpass = "Lowpass";
-inline constexpr const char* highpass = "Highpass";
-inline constexpr const char* modulate = "Modulate";
-inline constexpr const char* drive = "Drive";
-} // namespace ParameterIds
+#include <juce_audio_processors/juce_audio_processors.h>
 
 // The value-tree type of the parameter tree, also the root tag of saved states and presets.
 inline const juce::Identifier parameterTreeType { "op" };
 
-// The twelve host-automatable parameters, in the order the host lists them.
+// The host's parameters, made from the parameter table in its order.
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+namespace orvex
+{
+// A parameter's value as the host and the panel show it.
+juce::String valueToText (Parameter, float value);
+} // namespace orvex

@@ -1,4 +1,4 @@
-#include "plugin/PluginProcessor.h"
+#include "plugin/OrvexPlateProcessor.h"
 
 #include "presets/RestoredState.h"
 #include "presets/XmlText.h"
@@ -23,7 +23,7 @@ std::unique_ptr<juce::XmlElement> xmlFromBlock (const void* data, int sizeInByte
 }
 } // namespace
 
-void AudioPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+void OrvexPlateProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
     state.setProperty (Utilities::PresetManager::presetNameIdentifier, presetManager.getCurrentPresetName(), nullptr);
@@ -31,7 +31,7 @@ void AudioPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData
         copyXmlToBinary (*xml, destData);
 }
 
-void AudioPluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+void OrvexPlateProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = xmlFromBlock (data, sizeInBytes);
     if (xml == nullptr)

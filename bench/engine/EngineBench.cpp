@@ -1,11 +1,11 @@
-// Measures the CPU cost of AudioPluginAudioProcessor::processBlock per second
+// Measures the CPU cost of OrvexPlateProcessor::processBlock per second
 // of stereo audio, next to the cost of its four convolvers alone fed the same
 // way, in one run; and the spread of single 64-sample callbacks.
 //
 //   engine_bench [seconds-per-measurement [rate ...]]
 
 #include "dsp/Convolution.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/OrvexPlateProcessor.h"
 
 #include <juce_events/juce_events.h>
 
@@ -196,7 +196,7 @@ int main (int argc, char** argv)
 
         for (const double rate : rates)
         {
-            auto processor = std::make_unique<AudioPluginAudioProcessor>();
+            auto processor = std::make_unique<OrvexPlateProcessor>();
             processor->prepareToPlay (rate, 512);
             const unsigned factor = rate >= 80000.0 ? (unsigned) std::exp2 (std::floor (std::log2 (rate / 40000.0))) : 1u;
             auto convolution = std::make_unique<ConvolutionOnly> (factor);

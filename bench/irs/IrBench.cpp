@@ -72,21 +72,19 @@ int main (int argc, char** argv)
     std::printf ("hardware threads: %u, runs per figure: %d (medians), load average: %s\n",
                  std::thread::hardware_concurrency(), runs, load.c_str());
 
-    auto processor = std::make_unique<AudioPluginAudioProcessor>();
+    using Bank = ImpulseResponseBankProbe::Bank;
     for (double rate : { 44100.0, 48000.0 })
     {
-        processor->setRateAndBufferSizeDetails (rate, 512);
         std::vector<Timing> single, threaded;
         for (int i = 0; i < runs; ++i)
         {
-            single.push_back (timed ([&] { ImpulseResponseBankProbe::fill (*processor, 1); }));
-            threaded.push_back (timed ([&] { ImpulseResponseBankProbe::fill (*processor, 2); }));
+            single.push_back (timed ([&] { std::make_unique<Bank> (rate, 1); }));
+            threaded.push_back (timed ([&] { std::make_unique<Bank> (rate, 2); }));
         }
         char label[64];
-        std::snprintf (label, sizeof label, "fill_IRs at %.1f kHz", rate / 1000.0);
+        std::snprintf (label, sizeof label, "bank decoding at %.1f kHz", rate / 1000.0);
         report (label, median (single), median (threaded), "target <= 0.60");
     }
-    processor.reset();
 
     const auto folder = std::filesystem::temp_directory_path() / ("orvex-irs-bench-" + std::to_string (::getpid()));
     std::filesystem::create_directories (folder);

@@ -68,10 +68,10 @@ void storeWidthText (const juce::String& text)
     ASSERT_TRUE (settings.save());
 }
 
-OpenEditor::OpenEditor() : processor (std::make_unique<AudioPluginAudioProcessor>())
+OpenEditor::OpenEditor() : processor (std::make_unique<OrvexPlateProcessor>())
 {
     auto* created = processor->createEditorIfNeeded();
-    editor.reset (dynamic_cast<AudioPluginAudioProcessorEditor*> (created));
+    editor.reset (dynamic_cast<OrvexPlateEditor*> (created));
     if (editor == nullptr)
         delete created;
 }

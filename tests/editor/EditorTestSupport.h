@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/MainWindow.h"
-#include "editor/PluginEditor.h"
-#include "plugin/PluginProcessor.h"
+#include "editor/OrvexPlateEditor.h"
+#include "plugin/OrvexPlateProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,7 +42,7 @@ struct OpenEditor
     juce::Component& childWithId (const juce::String& id) const;
     juce::Component& child (int index) const;
 
-    std::unique_ptr<AudioPluginAudioProcessor> processor;
-    std::unique_ptr<AudioPluginAudioProcessorEditor> editor;
+    std::unique_ptr<OrvexPlateProcessor> processor;
+    std::unique_ptr<OrvexPlateEditor> editor;
 };
 } // namespace EditorTest

@@ -24,7 +24,7 @@ double scaleOf (const MainWindow& window)
 }
 
 // The window after the host or the user asked for a size.
-juce::Rectangle<int> resizedTo (AudioPluginAudioProcessorEditor& editor, int width, int height)
+juce::Rectangle<int> resizedTo (OrvexPlateEditor& editor, int width, int height)
 {
     editor.setBoundsConstrained (editor.getBounds().withSize (width, height));
     return editor.getLocalBounds();

@@ -160,12 +160,12 @@ TEST (Chain, ReleaseLeavesNoResidueOfEarlierAudio)
     // filters start from silence, and the response loads anew.
     p->releaseResources();
     p->prepareToPlay (48000.0, 512);
-    EXPECT_EQ (EngineTestAccess::selectedPlate (*p), -1);
-    EXPECT_EQ (EngineTestAccess::rateFactor (*p), 1.0);
+    EXPECT_EQ (core (*p).plate(), -1);
+    EXPECT_EQ (core (*p).bank()->rateFactor(), 1.0);
     const auto after = processSilence (*p, 48000);
     EXPECT_LT (rms (after.left), 1.0e-6);
     EXPECT_LT (rms (after.right), 1.0e-6);
-    EXPECT_EQ (EngineTestAccess::loadCounter (*p), 48000);
+    EXPECT_EQ (core (*p).loadTick(), 48000);
 
     // And it still reverberates.
     processSilence (*p, 70000);

@@ -10,15 +10,15 @@
 
 namespace
 {
-using Lowpass = SVF<StereoSample, 2, FilterType::lowpass, false>;
-using Highpass = SVF<StereoSample, 2, FilterType::highpass, false>;
-using BandLimit = SVF<StereoSample, 16, FilterType::lowpass, false>;
+using Lowpass = SVF<StereoSample, 2, FilterType::lowpass>;
+using Highpass = SVF<StereoSample, 2, FilterType::highpass>;
+using BandLimit = SVF<StereoSample, 16, FilterType::lowpass>;
 
 template <typename Filter>
 Filter makeFilter (float sampleRate, float cutoff)
 {
     Filter filter;
-    filter.sampleRate = sampleRate;
+    filter.prepare (sampleRate);
     filter.setCutoff (cutoff);
     return filter;
 }
@@ -73,7 +73,7 @@ TEST (Filter, CoefficientFollowsTheStatedPrecision)
 TEST (Filter, ConstantInputSettlesToTheInputValue)
 {
     auto lowpass = makeFilter<BandLimit> (48000.0f, 1000.0f);
-    auto highpass = makeFilter<SVF<StereoSample, 4, FilterType::highpass, false>> (48000.0f, 1000.0f);
+    auto highpass = makeFilter<SVF<StereoSample, 4, FilterType::highpass>> (48000.0f, 1000.0f);
     StereoSample lp, hp;
     for (int n = 0; n < 20000; ++n)
     {
@@ -162,6 +162,6 @@ TEST (Filter, RunsThroughACascadeEqualSampleBySampleProcessing)
     // one before left.
     const std::initializer_list<int> lengths { 1, 3, 0, 7, 8, 64, 5, 64, 2 };
     expectRunsMatchSampleBySample (makeFilter<BandLimit> (96000.0f, 24000.0f), lengths);
-    expectRunsMatchSampleBySample (makeFilter<SVF<StereoSample, 4, FilterType::highpass, false>> (48000.0f, 300.0f), lengths);
+    expectRunsMatchSampleBySample (makeFilter<SVF<StereoSample, 4, FilterType::highpass>> (48000.0f, 300.0f), lengths);
     expectRunsMatchSampleBySample (makeFilter<Lowpass> (44100.0f, 5000.0f), lengths);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -10,8 +12,7 @@ namespace
 Vibrato makeVibrato (double sampleRate)
 {
     Vibrato vibrato;
-    vibrato.lfo.sampleRate = static_cast<float> (sampleRate);
-    vibrato.line.prepare (static_cast<int> (sampleRate));
+    vibrato.prepare (static_cast<float> (sampleRate), static_cast<int> (sampleRate));
     return vibrato;
 }
 } // namespace
@@ -74,7 +75,7 @@ TEST (Vibrato, ModulateOffHoldsThePhase)
 
 TEST (Lfo, PhaseWrapsOnlyAboveOneHalf)
 {
-    wave::Lfo<wave::Oscillator> lfo;
+    Lfo lfo;
     lfo.sampleRate = 4.0f;
     lfo.frequency = 1.0f;
     lfo.phase = 0.25f;
@@ -91,56 +92,21 @@ TEST (Lfo, PhaseWrapsOnlyAboveOneHalf)
     }
 }
 
-TEST (Lfo, ShapesReachPlusMinusOne)
+TEST (Lfo, IsASineScaledByItsAmplitude)
 {
-    const std::pair<const char*, float (*) (float)> shapes[] = {
-        { "sine", wave::Oscillator::sine },
-        { "triangle", wave::Oscillator::triangle },
-        { "square", wave::Oscillator::square },
-        { "saw", wave::Oscillator::saw },
-    };
-    for (const auto& [name, shape] : shapes)
+    Lfo lfo;
+    lfo.prepare (1000.0f);
+    lfo.frequency = 7.0f;
+    lfo.amplitude = { 2.0f, 2.0f };
+    float lowest = 2.0f, highest = -2.0f;
+    for (int n = 0; n < 300; ++n)
     {
-        float lowest = 2.0f, highest = -2.0f;
-        for (int n = -5000; n <= 5000; ++n)
-        {
-            const float value = shape (0.5f * static_cast<float> (n) / 5000.0f);
-            lowest = std::min (lowest, value);
-            highest = std::max (highest, value);
-        }
-        EXPECT_NEAR (highest, 1.0f, 2e-3f) << name;
-        EXPECT_NEAR (lowest, -1.0f, 2e-3f) << name;
+        const float p = lfo.phase;
+        const double value = lfo.processed();
+        ASSERT_NEAR (value, 2.0 * std::sin (2.0 * M_PI * p), 1e-6) << "at phase " << p;
+        lowest = std::min (lowest, (float) value);
+        highest = std::max (highest, (float) value);
     }
-}
-
-TEST (Lfo, MorphPositions)
-{
-    struct Case
-    {
-        float shape;
-        double (*expected) (float p);
-    };
-    const Case cases[] = {
-        { 0.0f, [] (float p) { return (double) wave::Oscillator::sine (p); } },
-        { 1.0f / 6.0f, [] (float p) {
-             const float s = wave::Oscillator::sine (p);
-             return s + static_cast<double> (wave::Oscillator::triangle (p) - s) * std::fmod (3.0 * (double) (1.0f / 6.0f), 1.0);
-         } },
-        { 2.0f / 3.0f, [] (float p) { return (double) wave::Oscillator::square (p); } },
-        // At the end of the travel the trailing 0 entry has weight 0: exactly the saw.
-        { 1.0f, [] (float p) { return (double) wave::Oscillator::saw (p); } },
-    };
-    for (const auto& c : cases)
-    {
-        wave::Lfo<wave::Oscillator> lfo;
-        lfo.sampleRate = 1000.0f;
-        lfo.frequency = 7.0f;
-        lfo.amplitude = { 2.0f, 2.0f };
-        lfo.shape = { c.shape, c.shape };
-        for (int n = 0; n < 300; ++n)
-        {
-            const float p = lfo.phase;
-            ASSERT_NEAR (lfo.processed(), 2.0 * c.expected (p), 1e-6) << c.shape << " at phase " << p;
-        }
-    }
+    EXPECT_NEAR (highest, 2.0f, 2e-2f);
+    EXPECT_NEAR (lowest, -2.0f, 2e-2f);
 }

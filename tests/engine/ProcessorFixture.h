@@ -1,7 +1,8 @@
 #pragma once
 
 #include "plugin/ParameterLayout.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/OrvexPlateProcessor.h"
+#include "engine/ReverbEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -9,29 +10,12 @@
 #include <random>
 #include <vector>
 
-// Reaches the processor's engine state from the tests.
-struct EngineTestAccess
-{
-    using Processor = AudioPluginAudioProcessor;
-
-    static int loadCounter (const Processor& p) { return p.loadCounter; }
-    static int selectedTime (const Processor& p) { return p.selectedTime; }
-    static int selectedPlate (const Processor& p) { return p.selectedPlate; }
-    static double rateFactor (const Processor& p) { return p.rateFactor; }
-    static Processor::ImpulseResponse& stagingLeft (Processor& p) { return p.irStagingLeft; }
-    static Processor::ImpulseResponse& bankLeft (Processor& p, int plate, int time)
-    {
-        return p.irBankLeft[(size_t) plate][(size_t) time];
-    }
-    static Processor::ImpulseResponse& bankRight (Processor& p, int plate, int time)
-    {
-        return p.irBankRight[(size_t) plate][(size_t) time];
-    }
-};
-
 namespace EngineTest
 {
-using Processor = AudioPluginAudioProcessor;
+using Processor = OrvexPlateProcessor;
+
+// The reverb core's loading state behind a processor.
+inline const orvex::ReverbCore& core (const Processor& p) { return p.engine().core(); }
 
 // Stereo audio as two channels of samples.
 struct Audio
@@ -84,6 +68,49 @@ inline void process (Processor& p, Audio& audio, int blockSize = 512)
         p.processBlock (buffer, midi);
     }
 }
+
+// An engine built directly, with a bank of its own that a test may rewrite, and its
+// parameters as plain values.
+struct OwnEngine
+{
+    std::shared_ptr<orvex::ImpulseResponseBank> bank;
+    std::unique_ptr<orvex::ReverbEngine> engine = std::make_unique<orvex::ReverbEngine>();
+    orvex::ParameterValues values = orvex::ParameterValues::defaults();
+
+    explicit OwnEngine (double sampleRate) : bank (std::make_shared<orvex::ImpulseResponseBank> (sampleRate))
+    {
+        engine->prepare (sampleRate, 512, bank);
+    }
+
+    // The settings of setNeutral.
+    void setNeutral()
+    {
+        using orvex::Parameter;
+        values[Parameter::mix] = 1.0f;
+        values[Parameter::modulate] = 0.0f;
+        values[Parameter::lowpass] = 20000.0f;
+        values[Parameter::highpass] = 20.0f;
+        values[Parameter::preDelay] = 0.0f;
+        values[Parameter::width] = 1.0f;
+        values[Parameter::drive] = 1.0f;
+    }
+
+    void process (Audio& audio, int blockSize = 512)
+    {
+        for (size_t start = 0; start < audio.size(); start += (size_t) blockSize)
+        {
+            const int n = (int) std::min ((size_t) blockSize, audio.size() - start);
+            engine->process (audio.left.data() + start, audio.right.data() + start, n, values);
+        }
+    }
+
+    Audio processSilence (size_t length, int blockSize = 512)
+    {
+        Audio audio (length);
+        process (audio, blockSize);
+        return audio;
+    }
+};
 
 // Processes `length` samples of silence and returns the output.
 inline Audio processSilence (Processor& p, size_t length, int blockSize = 512)

@@ -92,7 +92,7 @@ Response impulseResponseAt (double sampleRate)
 
     Response r;
     r.sampleRate = sampleRate;
-    r.coreRate = sampleRate / EngineTestAccess::rateFactor (*p);
+    r.coreRate = sampleRate / core (*p).bank()->rateFactor();
     r.left = std::move (audio.left);
     r.right = std::move (audio.right);
     return r;

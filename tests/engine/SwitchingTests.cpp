@@ -1,4 +1,4 @@
-#include "plugin/ImpulseResponseSchedule.h"
+#include "engine/ImpulseResponseSchedule.h"
 #include "tests/engine/ProcessorFixture.h"
 
 using namespace EngineTest;
@@ -37,48 +37,46 @@ TEST (SwitchingSchedule, PartitionsComeInOrderOfTheirPosition)
 TEST (Switching, LoadRunsWithTheSamplesAndRestartsOnlyOnAChange)
 {
     auto p = makePrepared (48000.0);
-    EXPECT_EQ (EngineTestAccess::selectedPlate (*p), -1);
-    EXPECT_EQ (EngineTestAccess::selectedTime (*p), -1);
+    EXPECT_EQ (core (*p).plate(), -1);
+    EXPECT_EQ (core (*p).time(), -1);
 
     // The first block selects the default entry (plate 2, time 2) and starts loading.
     processSilence (*p, 512);
-    EXPECT_EQ (EngineTestAccess::selectedPlate (*p), 2);
-    EXPECT_EQ (EngineTestAccess::selectedTime (*p), 2);
-    EXPECT_EQ (EngineTestAccess::loadCounter (*p), 512);
-    EXPECT_TRUE (EngineTestAccess::stagingLeft (*p) == EngineTestAccess::bankLeft (*p, 2, 2));
+    EXPECT_EQ (core (*p).plate(), 2);
+    EXPECT_EQ (core (*p).time(), 2);
+    EXPECT_EQ (core (*p).loadTick(), 512);
+    EXPECT_TRUE (core (*p).stagedLeft() == core (*p).bank()->left (2, 2));
 
     // Finished after exactly 106,382 samples; odd block sizes do not matter.
     processSilence (*p, 106381 - 512, 333);
-    EXPECT_EQ (EngineTestAccess::loadCounter (*p), 106381);
+    EXPECT_EQ (core (*p).loadTick(), 106381);
     processSilence (*p, 1);
-    EXPECT_EQ (EngineTestAccess::loadCounter (*p), -1);
+    EXPECT_EQ (core (*p).loadTick(), -1);
 
-    // An unchanged selection neither copies the staging buffers again nor restarts.
-    EngineTestAccess::stagingLeft (*p)[0][0] = 1234.0f;
+    // An unchanged selection does not restart.
     processSilence (*p, 1024);
-    EXPECT_EQ (EngineTestAccess::loadCounter (*p), -1);
-    EXPECT_EQ (EngineTestAccess::stagingLeft (*p)[0][0], 1234.0f);
+    EXPECT_EQ (core (*p).loadTick(), -1);
 
     // A change in a block of zero samples copies and resets, but loads nothing.
     setParameter (*p, ParameterIds::time, 3.0f);
     juce::AudioBuffer<float> empty (2, 0);
     juce::MidiBuffer midi;
     p->processBlock (empty, midi);
-    EXPECT_EQ (EngineTestAccess::loadCounter (*p), 0);
-    EXPECT_EQ (EngineTestAccess::selectedTime (*p), 3);
-    EXPECT_TRUE (EngineTestAccess::stagingLeft (*p) == EngineTestAccess::bankLeft (*p, 2, 3));
+    EXPECT_EQ (core (*p).loadTick(), 0);
+    EXPECT_EQ (core (*p).time(), 3);
+    EXPECT_TRUE (core (*p).stagedLeft() == core (*p).bank()->left (2, 3));
 
     // Time 3, then back to 2 in consecutive blocks: two complete restarts.
     processSilence (*p, 100);
-    EXPECT_EQ (EngineTestAccess::loadCounter (*p), 100);
+    EXPECT_EQ (core (*p).loadTick(), 100);
     setParameter (*p, ParameterIds::time, 2.0f);
     processSilence (*p, 64);
-    EXPECT_EQ (EngineTestAccess::loadCounter (*p), 64);
-    EXPECT_TRUE (EngineTestAccess::stagingLeft (*p) == EngineTestAccess::bankLeft (*p, 2, 2));
+    EXPECT_EQ (core (*p).loadTick(), 64);
+    EXPECT_TRUE (core (*p).stagedLeft() == core (*p).bank()->left (2, 2));
 
     // A load in progress continues across blocks while the selection stays.
     processSilence (*p, 1000);
-    EXPECT_EQ (EngineTestAccess::loadCounter (*p), 1064);
+    EXPECT_EQ (core (*p).loadTick(), 1064);
 }
 
 TEST (Switching, RawValuesOutsideTheBankAreHeldInside)
@@ -99,9 +97,21 @@ TEST (Switching, RawValuesOutsideTheBankAreHeldInside)
         plate->store (c.plate);
         time->store (c.time);
         processSilence (*p, 64);
-        EXPECT_EQ (EngineTestAccess::selectedPlate (*p), c.expectedPlate) << c.plate;
-        EXPECT_EQ (EngineTestAccess::selectedTime (*p), c.expectedTime) << c.time;
+        EXPECT_EQ (core (*p).plate(), c.expectedPlate) << c.plate;
+        EXPECT_EQ (core (*p).time(), c.expectedTime) << c.time;
     }
+}
+
+TEST (Switching, AnUnchangedSelectionIsNotCopiedAgain)
+{
+    OwnEngine e (48000.0);
+    e.processSilence (512);
+    const float staged = e.engine->core().stagedLeft()[0][0];
+
+    // The entry changes under the engine: only a new selection would copy it again.
+    e.bank->left (2, 2)[0][0] = staged + 1234.0f;
+    e.processSilence (1024);
+    EXPECT_EQ (e.engine->core().stagedLeft()[0][0], staged);
 }
 
 TEST (Switching, PartitionsReachTheirPlaceInTheResponse)
@@ -109,9 +119,10 @@ TEST (Switching, PartitionsReachTheirPlaceInTheResponse)
     // Unit impulses written into the selected entry come out of the wet path
     // where the response puts them: head samples after the convolver's 511
     // samples, tail samples 4 ms earlier than exact (the head/tail overlap).
-    auto p = makePrepared (48000.0, setNeutral);
-    auto& left = EngineTestAccess::bankLeft (*p, 2, 2);
-    auto& right = EngineTestAccess::bankRight (*p, 2, 2);
+    OwnEngine e (48000.0);
+    e.setNeutral();
+    auto& left = e.bank->left (2, 2);
+    auto& right = e.bank->right (2, 2);
     left = {};
     right = {};
     const size_t positions[] = { 0, 700, 2047, 2048, 5000, 40000, 353279 };
@@ -119,12 +130,12 @@ TEST (Switching, PartitionsReachTheirPlaceInTheResponse)
     for (size_t i = 0; i < std::size (positions); ++i)
         left[positions[i] / 512][positions[i] % 512] = heights[i];
 
-    processSilence (*p, 120000); // loads all partitions, settles the controls
-    ASSERT_EQ (EngineTestAccess::loadCounter (*p), -1);
+    e.processSilence (120000); // loads all partitions, settles the controls
+    ASSERT_EQ (e.engine->core().loadTick(), -1);
 
     Audio impulse (360000);
     impulse.left[0] = 0.01f;
-    process (*p, impulse);
+    e.process (impulse);
     for (size_t i = 0; i < std::size (positions); ++i)
     {
         const size_t expected = 511 + positions[i] - (positions[i] >= 2048 ? 192 : 0);

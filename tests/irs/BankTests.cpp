@@ -1,4 +1,4 @@
-// The impulse-response bank of the processor: decoding, resampling, cutting and zero fill,
+// The impulse-response bank: decoding, resampling, cutting and zero fill,
 // the rate factor, re-preparation, threading, and recordings that do not decode.
 #include "ExpectedBank.h"
 #include "ImpulseResponseBankProbe.h"
@@ -86,50 +86,42 @@ std::unique_ptr<ImpulseResponse> filledEntry (float value)
     return entry;
 }
 
-bool banksEqual (const AudioPluginAudioProcessor& a, const AudioPluginAudioProcessor& b)
+bool banksEqual (const Probe::Bank& a, const Probe::Bank& b)
 {
     for (int plate = 0; plate < 5; ++plate)
         for (int time = 0; time < 7; ++time)
-            for (auto bank : { &Probe::left, &Probe::right })
-                if (std::memcmp (bank (a)[(size_t) plate][(size_t) time].data(), bank (b)[(size_t) plate][(size_t) time].data(),
-                                 sizeof (ImpulseResponse)) != 0)
-                    return false;
+            if (std::memcmp (a.left (plate, time).data(), b.left (plate, time).data(), sizeof (ImpulseResponse)) != 0
+                || std::memcmp (a.right (plate, time).data(), b.right (plate, time).data(), sizeof (ImpulseResponse)) != 0)
+                return false;
     return true;
 }
 } // namespace
 
-TEST (ImpulseResponseBank, StartsZeroFilledFiveBySevenWithNoRateFactor)
+TEST (ImpulseResponseBank, NoBankBeforePrepareAndNoRateFactorWithoutARecording)
 {
-    auto processor = std::make_unique<AudioPluginAudioProcessor>();
-    EXPECT_EQ (Probe::rateFactor (*processor), 0.0);
-    for (auto bank : { &Probe::left, &Probe::right })
-    {
-        ASSERT_EQ (bank (*processor).size(), 5u);
-        for (const auto& plate : bank (*processor))
-        {
-            ASSERT_EQ (plate.size(), 7u);
-            for (const auto& entry : plate)
-                EXPECT_EQ (firstDifference (entry, {}), -1);
-        }
-    }
+    auto processor = std::make_unique<OrvexPlateProcessor>();
+    EXPECT_EQ (Probe::bankOf (*processor), nullptr);
+    Probe::Loader loader;
+    EXPECT_EQ (loader.rateFactor, 0.0);
 }
 
 TEST (ImpulseResponseBank, AtTheRecordingsOwnRateHoldsEveryRecordingDelayedByTwoSamples)
 {
-    auto processor = std::make_unique<AudioPluginAudioProcessor>();
+    auto processor = std::make_unique<OrvexPlateProcessor>();
     processor->prepareToPlay (48000.0, 512);
-    EXPECT_EQ (Probe::rateFactor (*processor), 1.0);
+    const auto& bank = *Probe::bankOf (*processor);
+    EXPECT_EQ (bank.rateFactor(), 1.0);
 
     for (int i = 0; i < 35; ++i)
     {
         SCOPED_TRACE (expectedBank()[(size_t) i].fileName);
         const auto bytes = recording (i);
-        EXPECT_EQ (firstDifference (Probe::left (*processor)[(size_t) (i / 7)][(size_t) (i % 7)], delayedByTwo (channel (bytes, 0))), -1);
-        EXPECT_EQ (firstDifference (Probe::right (*processor)[(size_t) (i / 7)][(size_t) (i % 7)], delayedByTwo (channel (bytes, 1))), -1);
+        EXPECT_EQ (firstDifference (bank.left (i / 7, i % 7), delayedByTwo (channel (bytes, 0))), -1);
+        EXPECT_EQ (firstDifference (bank.right (i / 7, i % 7), delayedByTwo (channel (bytes, 1))), -1);
     }
 
     // The 8-second Black recording: frames 0 .. 353,277 fill the entry to its last sample.
-    const auto& longest = Probe::left (*processor)[0][6];
+    const auto& longest = bank.left (0, 6);
     EXPECT_EQ (sample (longest, entryLength - 1), channel (recording (6), 0)[353277]);
 }
 
@@ -153,13 +145,13 @@ class ImpulseResponseRate : public testing::TestWithParam<RateCase>
 TEST_P (ImpulseResponseRate, SetsTheRateFactorAndResamplesToLengthThenZeroFills)
 {
     const auto c = GetParam();
-    auto processor = std::make_unique<AudioPluginAudioProcessor>();
-    processor->setRateAndBufferSizeDetails (c.hostRate, 512);
+    auto processor = std::make_unique<Probe::Loader>();
+    processor->hostRate = c.hostRate;
 
     const auto bytes = recording (c.bankIndex);
     auto left = filledEntry (0.5f), right = filledEntry (0.5f);
-    Probe::loadIr (*processor, bytes.data, bytes.size, *left, *right);
-    EXPECT_EQ (Probe::rateFactor (*processor), c.rateFactor);
+    processor->load (bytes.data, bytes.size, *left, *right);
+    EXPECT_EQ (processor->rateFactor, c.rateFactor);
 
     const double ratio = 48000.0 / c.hostRate * c.rateFactor;
     const auto input = channel (bytes, 0);
@@ -186,23 +178,20 @@ INSTANTIATE_TEST_SUITE_P (HostRates, ImpulseResponseRate,
 
 TEST (ImpulseResponseBank, RepreparingKeepsNothingOfTheEarlierRateAndThreadsChangeNothing)
 {
-    auto reprepared = std::make_unique<AudioPluginAudioProcessor>();
+    auto reprepared = std::make_unique<OrvexPlateProcessor>();
     reprepared->prepareToPlay (96000.0, 512);
-    EXPECT_EQ (Probe::rateFactor (*reprepared), 2.0);
+    EXPECT_EQ (Probe::bankOf (*reprepared)->rateFactor(), 2.0);
     reprepared->prepareToPlay (44100.0, 512);
-    EXPECT_EQ (Probe::rateFactor (*reprepared), 1.0);
+    EXPECT_EQ (Probe::bankOf (*reprepared)->rateFactor(), 1.0);
 
-    auto sequential = std::make_unique<AudioPluginAudioProcessor>();
-    sequential->setRateAndBufferSizeDetails (44100.0, 512);
-    Probe::fill (*sequential, 1);
-
-    EXPECT_TRUE (banksEqual (*reprepared, *sequential));
+    const auto sequential = std::make_unique<Probe::Bank> (44100.0, 1);
+    EXPECT_TRUE (banksEqual (*Probe::bankOf (*reprepared), *sequential));
 }
 
 TEST (ImpulseResponseBank, BytesThatDoNotDecodeLeaveEntriesAndRateFactorAlone)
 {
-    auto processor = std::make_unique<AudioPluginAudioProcessor>();
-    processor->setRateAndBufferSizeDetails (44100.0, 512);
+    auto processor = std::make_unique<Probe::Loader>();
+    processor->hostRate = 44100.0;
     const auto real = recording (14);
     const char text[] = "this is not a WAV file, just some bytes of text";
     const char emptyRiff[] = "RIFF\x04\0\0\0WAVE";
@@ -220,9 +209,9 @@ TEST (ImpulseResponseBank, BytesThatDoNotDecodeLeaveEntriesAndRateFactorAlone)
     auto left = filledEntry (0.25f), right = filledEntry (-0.25f);
     for (const auto& bytes : cases)
     {
-        Probe::rateFactor (*processor) = 3.0;
-        Probe::loadIr (*processor, bytes.data, bytes.size, *left, *right);
-        EXPECT_EQ (Probe::rateFactor (*processor), 3.0) << "size " << bytes.size;
+        processor->rateFactor = 3.0;
+        processor->load (bytes.data, bytes.size, *left, *right);
+        EXPECT_EQ (processor->rateFactor, 3.0) << "size " << bytes.size;
         EXPECT_EQ (firstDifference (*left, std::vector<float> (entryLength, 0.25f)), -1);
         EXPECT_EQ (firstDifference (*right, std::vector<float> (entryLength, -0.25f)), -1);
     }
@@ -239,12 +228,12 @@ TEST (ImpulseResponseBank, ReadsOnlyWhatTheBytesHoldWhenTheHeaderClaimsMore)
     ASSERT_EQ (std::string (wav.begin() + 36, wav.begin() + 40), "data");
     wav[40] = 0xf0, wav[41] = 0xff, wav[42] = 0xff, wav[43] = 0x7f;
 
-    auto processor = std::make_unique<AudioPluginAudioProcessor>();
-    processor->setRateAndBufferSizeDetails (48000.0, 512);
+    auto processor = std::make_unique<Probe::Loader>();
+    processor->hostRate = 48000.0;
     auto left = filledEntry (0.5f), right = filledEntry (0.5f);
-    Probe::loadIr (*processor, reinterpret_cast<const char*> (wav.data()), (int) wav.size(), *left, *right);
+    processor->load (reinterpret_cast<const char*> (wav.data()), (int) wav.size(), *left, *right);
 
-    EXPECT_EQ (Probe::rateFactor (*processor), 1.0);
+    EXPECT_EQ (processor->rateFactor, 1.0);
     std::vector<float> expectedLeft (102, 0.0f), expectedRight (102, 0.0f); // zeros after the data
     for (int i = 0; i < 100; ++i)
     {
@@ -270,12 +259,12 @@ TEST (ImpulseResponseBank, RecordingsWithFramesTooLargeForTheReaderDoNotDecode)
         pcm[0] = 4000000, pcm[1] = -4000000;
         const auto wav = plate::wavBytes24 (pcm, c.channels, 48000);
 
-        auto processor = std::make_unique<AudioPluginAudioProcessor>();
-        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        auto processor = std::make_unique<Probe::Loader>();
+        processor->hostRate = 48000.0;
         auto left = filledEntry (0.5f), right = filledEntry (0.5f);
-        Probe::loadIr (*processor, reinterpret_cast<const char*> (wav.data()), (int) wav.size(), *left, *right);
+        processor->load (reinterpret_cast<const char*> (wav.data()), (int) wav.size(), *left, *right);
 
-        EXPECT_EQ (Probe::rateFactor (*processor), c.decodes ? 1.0 : 0.0) << c.channels;
+        EXPECT_EQ (processor->rateFactor, c.decodes ? 1.0 : 0.0) << c.channels;
         EXPECT_EQ ((*left)[0][2], c.decodes ? 4000000.0f / 8388608.0f : 0.5f) << c.channels;
         EXPECT_EQ ((*right)[0][2], c.decodes ? -4000000.0f / 8388608.0f : 0.5f) << c.channels;
     }
@@ -286,10 +275,10 @@ TEST (ImpulseResponseBank, AMonoRecordingFillsBothChannels)
     std::vector<std::int32_t> pcm { 100000, -200000, 300000, -400000, 500000 };
     const auto wav = plate::wavBytes24 (pcm, 1, 48000);
 
-    auto processor = std::make_unique<AudioPluginAudioProcessor>();
-    processor->setRateAndBufferSizeDetails (48000.0, 512);
+    auto processor = std::make_unique<Probe::Loader>();
+    processor->hostRate = 48000.0;
     auto left = filledEntry (0.5f), right = filledEntry (0.5f);
-    Probe::loadIr (*processor, reinterpret_cast<const char*> (wav.data()), (int) wav.size(), *left, *right);
+    processor->load (reinterpret_cast<const char*> (wav.data()), (int) wav.size(), *left, *right);
 
     std::vector<float> expected;
     for (auto v : pcm)
@@ -317,17 +306,17 @@ static std::vector<char> floatWav (const std::vector<float>& samples)
 
 TEST (ImpulseResponseBank, FloatRecordingsWithNonFiniteOrHugeSamplesDoNotDecode)
 {
-    auto processor = std::make_unique<AudioPluginAudioProcessor>();
-    processor->setRateAndBufferSizeDetails (48000.0, 512);
+    auto processor = std::make_unique<Probe::Loader>();
+    processor->hostRate = 48000.0;
     const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                           -std::numeric_limits<float>::infinity(), 1.0e30f };
     for (float value : bad)
     {
         const auto wav = floatWav ({ 0.5f, -0.25f, value, 0.125f });
         auto left = filledEntry (0.25f), right = filledEntry (-0.25f);
-        Probe::rateFactor (*processor) = 3.0;
-        Probe::loadIr (*processor, wav.data(), (int) wav.size(), *left, *right);
-        EXPECT_EQ (Probe::rateFactor (*processor), 3.0) << value;
+        processor->rateFactor = 3.0;
+        processor->load (wav.data(), (int) wav.size(), *left, *right);
+        EXPECT_EQ (processor->rateFactor, 3.0) << value;
         EXPECT_EQ (firstDifference (*left, std::vector<float> (entryLength, 0.25f)), -1) << value;
         EXPECT_EQ (firstDifference (*right, std::vector<float> (entryLength, -0.25f)), -1) << value;
     }
@@ -335,7 +324,7 @@ TEST (ImpulseResponseBank, FloatRecordingsWithNonFiniteOrHugeSamplesDoNotDecode)
     // Ordinary float data, above full scale too, still decodes.
     const auto wav = floatWav ({ 0.5f, -1.5f, 2.0f });
     auto left = filledEntry (0.25f), right = filledEntry (0.25f);
-    Probe::loadIr (*processor, wav.data(), (int) wav.size(), *left, *right);
-    EXPECT_EQ (Probe::rateFactor (*processor), 1.0);
+    processor->load (wav.data(), (int) wav.size(), *left, *right);
+    EXPECT_EQ (processor->rateFactor, 1.0);
     EXPECT_EQ (firstDifference (*left, delayedByTwo ({ 0.5f, -1.5f, 2.0f })), -1);
 }

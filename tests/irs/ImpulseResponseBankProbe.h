@@ -1,21 +1,29 @@
 #pragma once
 
-#include "plugin/PluginProcessor.h"
+#include "engine/ImpulseResponseBank.h"
+#include "plugin/OrvexPlateProcessor.h"
 
-// Reaches the processor's bank members for tests and benchmarks (a friend of the processor).
+// The bank as tests and benchmarks reach it: the one a prepared processor reads, and a
+// loader of single recordings that keeps the rate factor the way the bank sets it.
 struct ImpulseResponseBankProbe
 {
-    using ImpulseResponse = AudioPluginAudioProcessor::ImpulseResponse;
-    using Bank = AudioPluginAudioProcessor::ImpulseResponseBank;
+    using ImpulseResponse = orvex::ImpulseResponse;
+    using Bank = orvex::ImpulseResponseBank;
 
-    static const Bank& left (const AudioPluginAudioProcessor& p) { return p.irBankLeft; }
-    static const Bank& right (const AudioPluginAudioProcessor& p) { return p.irBankRight; }
-    static double& rateFactor (AudioPluginAudioProcessor& p) { return p.rateFactor; }
+    static const Bank* bankOf (const OrvexPlateProcessor& p) { return p.engine().core().bank(); }
 
-    static void loadIr (AudioPluginAudioProcessor& p, const char* data, int size, ImpulseResponse& l, ImpulseResponse& r)
+    // One recording at a time into entries of the caller's, at a host rate: a recording
+    // that decodes sets the rate factor, one that does not leaves everything alone.
+    struct Loader
     {
-        p.load_ir (data, size, l, r);
-    }
+        double hostRate = 0.0;
+        double rateFactor = 0.0;
 
-    static void fill (AudioPluginAudioProcessor& p, int numThreads) { p.fill_IRs (numThreads); }
+        void load (const char* data, int size, ImpulseResponse& left, ImpulseResponse& right)
+        {
+            const double factor = Bank::rateFactorFor (hostRate);
+            if (Bank::decode (data, size, hostRate, factor, left, right))
+                rateFactor = factor;
+        }
+    };
 };

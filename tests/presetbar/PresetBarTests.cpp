@@ -75,8 +75,8 @@ protected:
     static constexpr float initializeMix = 0.3f;
 
     juce::File root, factory, user;
-    std::unique_ptr<AudioPluginAudioProcessor> processor;
-    std::unique_ptr<AudioPluginAudioProcessorEditor> editor;
+    std::unique_ptr<OrvexPlateProcessor> processor;
+    std::unique_ptr<OrvexPlateEditor> editor;
     MainWindow* window = nullptr;
 
     void SetUp() override
@@ -114,12 +114,12 @@ protected:
     // window) after making the given preset current without loading it.
     void openEditor (const juce::String& currentPreset = {})
     {
-        processor = std::make_unique<AudioPluginAudioProcessor>();
+        processor = std::make_unique<OrvexPlateProcessor>();
         processor->presetManager.setCurrentPresetName (currentPreset);
         auto* mix = processor->parameters.getParameter (ParameterIds::mix);
         mix->setValueNotifyingHost (mix->convertTo0to1 (untouchedMix));
 
-        editor.reset (dynamic_cast<AudioPluginAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+        editor.reset (dynamic_cast<OrvexPlateEditor*> (processor->createEditorIfNeeded()));
         ASSERT_NE (editor, nullptr);
         editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         editor->setVisible (true);

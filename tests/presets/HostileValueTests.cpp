@@ -2,7 +2,7 @@
 #include "StateBlocks.h"
 #include "TempPresetFolders.h"
 
-#include "plugin/PluginProcessor.h"
+#include "plugin/OrvexPlateProcessor.h"
 
 #include <string>
 
@@ -31,13 +31,13 @@ bool allLegal (const juce::AudioProcessorValueTreeState& parameters)
 class HostileValueTest : public TempPresetFolders
 {
 protected:
-    std::unique_ptr<AudioPluginAudioProcessor> processor;
+    std::unique_ptr<OrvexPlateProcessor> processor;
     juce::File fuzzPreset;
 
     void SetUp() override
     {
         TempPresetFolders::SetUp();
-        processor = std::make_unique<AudioPluginAudioProcessor>();
+        processor = std::make_unique<OrvexPlateProcessor>();
         ASSERT_TRUE (user.isDirectory());
         fuzzPreset = user.getChildFile ("Fuzz.preset");
     }

@@ -1,7 +1,7 @@
 #include "StateBlocks.h"
 #include "TempPresetFolders.h"
 
-#include "plugin/PluginProcessor.h"
+#include "plugin/OrvexPlateProcessor.h"
 
 #include <optional>
 
@@ -11,12 +11,12 @@ namespace
 class PluginStateTest : public TempPresetFolders
 {
 protected:
-    std::unique_ptr<AudioPluginAudioProcessor> processor;
+    std::unique_ptr<OrvexPlateProcessor> processor;
 
     void SetUp() override
     {
         TempPresetFolders::SetUp();
-        processor = std::make_unique<AudioPluginAudioProcessor>();
+        processor = std::make_unique<OrvexPlateProcessor>();
     }
 
     ParameterValues values() const { return rawValues (processor->parameters); }
@@ -25,7 +25,7 @@ protected:
     // The state of a fresh instance, as XML, for making variants of it.
     std::unique_ptr<juce::XmlElement> freshStateXml()
     {
-        const auto fresh = std::make_unique<AudioPluginAudioProcessor>();
+        const auto fresh = std::make_unique<OrvexPlateProcessor>();
         const auto block = savedState (*fresh);
         return juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
     }
@@ -38,7 +38,7 @@ TEST_F (PluginStateTest, RoundTripIntoAFreshInstance)
     processor->presetManager.setCurrentPresetName ("Rock & Roll <Live> \"#1\"\ttabbed");
     const auto block = savedState (*processor);
 
-    const auto other = std::make_unique<AudioPluginAudioProcessor>();
+    const auto other = std::make_unique<OrvexPlateProcessor>();
     restore (*other, block);
     EXPECT_EQ (rawValues (other->parameters), values());
     EXPECT_EQ (other->presetManager.getCurrentPresetName(), "Rock & Roll <Live> \"#1\"\ttabbed");
@@ -175,7 +175,7 @@ TEST_F (PluginStateTest, RootTagCaseIsIgnoredAndTheLiveTreeKeepsItsType)
 
     // ...so the next saved state is still readable.
     const auto block = savedState (*processor);
-    const auto other = std::make_unique<AudioPluginAudioProcessor>();
+    const auto other = std::make_unique<OrvexPlateProcessor>();
     restore (*other, block);
     EXPECT_EQ (rawValues (other->parameters), values());
 }

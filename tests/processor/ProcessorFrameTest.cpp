@@ -1,4 +1,4 @@
-#include "plugin/PluginProcessor.h"
+#include "plugin/OrvexPlateProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@ namespace
 struct ProcessorFrame : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    std::unique_ptr<AudioPluginAudioProcessor> processor = std::make_unique<AudioPluginAudioProcessor>();
+    std::unique_ptr<OrvexPlateProcessor> processor = std::make_unique<OrvexPlateProcessor>();
 
     juce::RangedAudioParameter& parameter (const char* id) { return *processor->parameters.getParameter (id); }
     float raw (const char* id) { return processor->parameters.getRawParameterValue (id)->load(); }

@@ -2,7 +2,7 @@
 
 #include "ParameterSettings.h"
 
-#include "plugin/PluginProcessor.h"
+#include "plugin/OrvexPlateProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ protected:
     juce::String state() { return processor->parameters.copyState().toXmlString(); }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    std::unique_ptr<AudioPluginAudioProcessor> processor = std::make_unique<AudioPluginAudioProcessor>();
+    std::unique_ptr<OrvexPlateProcessor> processor = std::make_unique<OrvexPlateProcessor>();
     juce::TemporaryFile presetFile { ".preset" };
 };
 
@@ -70,7 +70,7 @@ TEST_F (ParameterSettingsTest, AssignmentsSetValuesInTheParametersOwnUnitsOrChan
     for (const auto& c : valueCases)
     {
         processor.reset();
-        processor = std::make_unique<AudioPluginAudioProcessor>();
+        processor = std::make_unique<OrvexPlateProcessor>();
         const auto before = state();
 
         const auto result = ParameterSettings::assign (processor->parameters, c.assignment);

@@ -8,7 +8,7 @@
 #include "ProgressBar.h"
 #include "Renderer.h"
 
-#include "plugin/PluginProcessor.h"
+#include "plugin/OrvexPlateProcessor.h"
 
 #include <juce_events/juce_events.h>
 
@@ -63,7 +63,7 @@ juce::Result checkOutput (const CommandLine& commandLine)
     return juce::Result::ok();
 }
 
-juce::Result applySettings (AudioPluginAudioProcessor& processor, const CommandLine& commandLine)
+juce::Result applySettings (OrvexPlateProcessor& processor, const CommandLine& commandLine)
 {
     if (commandLine.preset.isNotEmpty())
     {
@@ -113,7 +113,7 @@ int writeDemo (const CommandLine& commandLine)
 
 int listParameters (const CommandLine& commandLine)
 {
-    auto processor = std::make_unique<AudioPluginAudioProcessor>();
+    auto processor = std::make_unique<OrvexPlateProcessor>();
     if (auto result = applySettings (*processor, commandLine); result.failed())
         return fail (result.getErrorMessage());
     std::printf ("%s", ParameterSettings::describe (processor->parameters).toRawUTF8());
@@ -145,7 +145,7 @@ int render (const CommandLine& commandLine)
     if (auto result = checkOutput (commandLine); result.failed())
         return fail (result.getErrorMessage());
 
-    auto processor = std::make_unique<AudioPluginAudioProcessor>();
+    auto processor = std::make_unique<OrvexPlateProcessor>();
     if (auto result = applySettings (*processor, commandLine); result.failed())
         return fail (result.getErrorMessage());
 

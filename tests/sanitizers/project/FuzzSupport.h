@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/PluginProcessor.h"
+#include "plugin/OrvexPlateProcessor.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -11,16 +11,16 @@
 // shutdown list.
 namespace FuzzSupport
 {
-inline AudioPluginAudioProcessor& processor()
+inline OrvexPlateProcessor& processor()
 {
     static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-    static auto* instance = new AudioPluginAudioProcessor();
+    static auto* instance = new OrvexPlateProcessor();
     juce::ignoreUnused (juce);
     return *instance;
 }
 
 // Every parameter must hold a value inside its range, whatever was restored.
-inline void checkParameters (AudioPluginAudioProcessor& p)
+inline void checkParameters (OrvexPlateProcessor& p)
 {
     for (auto* parameter : p.getParameters())
     {

@@ -5,15 +5,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static auto& p = []() -> AudioPluginAudioProcessor& {
-        auto& processor = FuzzSupport::processor();
-        processor.setRateAndBufferSizeDetails (96000.0, 512); // a rate factor of 2
-        return processor;
-    }();
+    static ImpulseResponseBankProbe::Loader loader { 96000.0 }; // a rate factor of 2
     static auto left = std::make_unique<ImpulseResponseBankProbe::ImpulseResponse>();
     static auto right = std::make_unique<ImpulseResponseBankProbe::ImpulseResponse>();
 
-    ImpulseResponseBankProbe::loadIr (p, reinterpret_cast<const char*> (data), (int) size, *left, *right);
+    loader.load (reinterpret_cast<const char*> (data), (int) size, *left, *right);
     for (const auto* entry : { left.get(), right.get() })
         for (const auto& partition : *entry)
             for (float s : partition)

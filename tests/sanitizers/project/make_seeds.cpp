@@ -19,7 +19,7 @@ void write (const juce::File& folder, const juce::String& name, const juce::Stri
 }
 
 // Sets every parameter to a range end or a random value.
-void scramble (AudioPluginAudioProcessor& p, juce::Random& random)
+void scramble (OrvexPlateProcessor& p, juce::Random& random)
 {
     for (auto* parameter : p.getParameters())
     {
@@ -28,7 +28,7 @@ void scramble (AudioPluginAudioProcessor& p, juce::Random& random)
     }
 }
 
-void stateSeeds (AudioPluginAudioProcessor& p, const juce::File& folder, juce::Random& random)
+void stateSeeds (OrvexPlateProcessor& p, const juce::File& folder, juce::Random& random)
 {
     for (int i = 0; i < 4; ++i)
     {
@@ -44,7 +44,7 @@ void stateSeeds (AudioPluginAudioProcessor& p, const juce::File& folder, juce::R
     write (folder, "foreign", foreign.getData(), foreign.getSize());
 }
 
-void presetSeeds (AudioPluginAudioProcessor& p, const juce::File& folder, juce::Random& random)
+void presetSeeds (OrvexPlateProcessor& p, const juce::File& folder, juce::Random& random)
 {
     for (int i = 0; i < 4; ++i)
     {

@@ -4,7 +4,7 @@
 //   parameters, restores states and loads presets, as hosts and the editor do.
 // HOME must point at a scratch folder (CTest sets it): presets are written there.
 #include "StressSession.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/OrvexPlateProcessor.h"
 
 #if ORVEX_HAS_PRESETS
  #include "presets/PresetManager.h"
@@ -22,7 +22,7 @@ namespace
 class Presets
 {
 public:
-    explicit Presets (AudioPluginAudioProcessor& p)
+    explicit Presets (OrvexPlateProcessor& p)
 #if ORVEX_HAS_PRESETS
         : manager (p.parameters)
 #endif
@@ -66,7 +66,7 @@ int runSessions (int steps, int seeds)
     int failures = 0;
     for (int seed = 1; seed <= seeds; ++seed)
     {
-        auto processor = std::make_unique<AudioPluginAudioProcessor>();
+        auto processor = std::make_unique<OrvexPlateProcessor>();
         Presets presets (*processor);
         StressSession::Options options;
         options.seed = (std::uint64_t) seed;
@@ -86,7 +86,7 @@ int runSessions (int steps, int seeds)
 
 int runThreads (int rounds)
 {
-    auto processor = std::make_unique<AudioPluginAudioProcessor>();
+    auto processor = std::make_unique<OrvexPlateProcessor>();
     Presets presets (*processor);
     auto loadPreset = presets.loader();
     juce::Random random (5);

@@ -4,12 +4,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class AudioPluginAudioProcessor;
+class OrvexPlateProcessor;
 
 // The plug-in window. It scales the design canvas uniformly to its width,
 // keeps the canvas's aspect ratio within fixed size limits, remembers its
 // width between openings and tells the host which parameter a control edits.
-class AudioPluginAudioProcessorEditor : public juce::AudioProcessorEditor
+class OrvexPlateEditor : public juce::AudioProcessorEditor
 {
 public:
     static constexpr float aspectRatio = static_cast<float> (MainWindow::canvasWidth) / MainWindow::canvasHeight;
@@ -19,15 +19,15 @@ public:
     static constexpr int maximumWidth = 1527;
     static constexpr int maximumHeight = 851;
 
-    explicit AudioPluginAudioProcessorEditor (AudioPluginAudioProcessor&);
-    ~AudioPluginAudioProcessorEditor() override;
+    explicit OrvexPlateEditor (OrvexPlateProcessor&);
+    ~OrvexPlateEditor() override;
 
     void resized() override;
     int getControlParameterIndex (juce::Component&) override;
 
 private:
-    AudioPluginAudioProcessor& processorRef;
+    OrvexPlateProcessor& processorRef;
     MainWindow mainWindow;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPluginAudioProcessorEditor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvexPlateEditor)
 };

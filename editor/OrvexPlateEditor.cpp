@@ -1,14 +1,14 @@
-#include "editor/PluginEditor.h"
+#include "editor/OrvexPlateEditor.h"
 
 #include "plugin/ParameterLayout.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/OrvexPlateProcessor.h"
 
 namespace
 {
 constexpr const char* widthKey = "width";
 }
 
-AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAudioProcessor& p)
+OrvexPlateEditor::OrvexPlateEditor (OrvexPlateProcessor& p)
     : juce::AudioProcessorEditor (&p), processorRef (p), mainWindow (p)
 {
     addAndMakeVisible (mainWindow);
@@ -21,20 +21,20 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAud
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
 }
 
-AudioPluginAudioProcessorEditor::~AudioPluginAudioProcessorEditor()
+OrvexPlateEditor::~OrvexPlateEditor()
 {
     // Written to disk when the settings file goes with the main window.
     mainWindow.getSettings().setValue (widthKey, static_cast<double> (static_cast<float> (getWidth())));
 }
 
-void AudioPluginAudioProcessorEditor::resized()
+void OrvexPlateEditor::resized()
 {
     const float scale = static_cast<float> (getWidth()) / static_cast<float> (MainWindow::canvasWidth);
     mainWindow.setBounds (0, 0, MainWindow::canvasWidth, MainWindow::canvasHeight);
     mainWindow.setTransform (juce::AffineTransform::scale (scale));
 }
 
-int AudioPluginAudioProcessorEditor::getControlParameterIndex (juce::Component& component)
+int OrvexPlateEditor::getControlParameterIndex (juce::Component& component)
 {
     // The sliders carry their parameter's identifier; the state buttons and
     // everything else carry none.

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "dsp/Crossfade.h"
+#include "dsp/Delay.h"
+#include "dsp/Drive.h"
+#include "dsp/Gain.h"
+#include "dsp/Mix.h"
+#include "dsp/PreDelay.h"
+#include "dsp/SVF.h"
+#include "dsp/StereoSample.h"
+#include "dsp/Width.h"
+#include "engine/ReverbCore.h"
+#include "plugin/ParameterTable.h"
+
+#include <array>
+
+namespace orvex
+{
+// The whole signal chain of the plug-in, free of any host: prepare for a rate, then
+// process blocks of stereo samples with the parameters' plain values.
+//
+// Per sample: band limit, reverb core, image filter (the last two only where the
+// core runs at a fraction of the host rate), input gain, width, drive, tone filters,
+// pre-delay, mix with the dry signal delayed by the reported latency, output gain
+// and the bypass glide.
+//
+// Threading: prepare and reset on the message thread (prepare allocates and may decode
+// the bank); process on the audio thread, which never allocates, locks or waits.
+// The object holds several megabytes of convolver state: keep it on the heap.
+class ReverbEngine
+{
+public:
+    // maximumBlockSize is what the host promised; any block length is processed. The
+    // responses come from the process-wide bank for the rate unless one is given.
+    void prepare (double sampleRate, int maximumBlockSize, std::shared_ptr<const ImpulseResponseBank> bank = {});
+    // Silence in every stage, the selection to be loaded again by the next block.
+    void reset() noexcept;
+
+    // Processes numSamples samples in place. Left and right may be the same channel (mono):
+    // it is read as both sides and written with the right result. Before prepare the
+    // samples pass untouched.
+    void process (float* left, float* right, int numSamples, const ParameterValues& values) noexcept;
+
+    // The delay of the dry signal, which the host compensates for.
+    int latencySamples() const noexcept { return latency; }
+
+    const ReverbCore& core() const noexcept { return reverb; }
+
+    // The chain runs over chunks of up to this many samples.
+    static constexpr int chunkSize = 64;
+
+private:
+    void setBlockTargets (const ParameterValues& values) noexcept;
+    void processChunk (StereoSample* samples, int numSamples) noexcept;
+
+    double sampleRate = 0.0;
+    int latency = 0;
+    bool prepared = false;
+
+    ReverbCore reverb;
+    SVF<StereoSample, 16, FilterType::lowpass> antiAliasFilter;
+    SVF<StereoSample, 16, FilterType::lowpass> antiImageFilter;
+    Gain inputGain;
+    Width width;
+    Drive drive;
+    SVF<StereoSample, 2, FilterType::lowpass> lowpassFilter;
+    SVF<StereoSample, 2, FilterType::highpass> highpassFilter;
+    PreDelay preDelay;
+    Delay dryDelay;
+    Mix mix;
+    Gain outputGain;
+    Crossfade bypassCrossfade;
+};
+} // namespace orvex

@@ -1,0 +1,106 @@
+#include "plugin/OrvexPlateProcessor.h"
+
+#include "editor/OrvexPlateEditor.h"
+#include "plugin/ParameterLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Peak of one channel in dBFS, floor -100; a buffer flagged clear or empty is at the floor.
+float peakLevel (const juce::AudioBuffer<float>& buffer, int channel) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    if (buffer.getNumChannels() == 0 || numSamples == 0 || buffer.hasBeenCleared())
+        return -100.0f;
+
+    const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel), numSamples);
+    const float peak = std::max (std::abs (range.getStart()), std::abs (range.getEnd()));
+    if (! (peak > 0.0f))
+        return -100.0f;
+    return std::clamp (20.0f * std::log10 (peak), -100.0f, 200.0f);
+}
+
+void publishLevels (const juce::AudioBuffer<float>& buffer, std::array<std::atomic<float>, 2>& levels) noexcept
+{
+    const int right = buffer.getNumChannels() >= 2 ? 1 : 0;
+    levels[0].exchange (peakLevel (buffer, 0));
+    levels[1].exchange (peakLevel (buffer, right));
+}
+} // namespace
+
+OrvexPlateProcessor::OrvexPlateProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, parameterTreeType, createParameterLayout())
+{
+    for (const auto& s : orvex::parameterTable)
+        rawValues[(size_t) s.parameter] = parameters.getRawParameterValue (s.id);
+}
+
+OrvexPlateProcessor::~OrvexPlateProcessor() = default;
+
+const juce::String OrvexPlateProcessor::getName() const { return JucePlugin_Name; }
+
+orvex::ParameterValues OrvexPlateProcessor::currentValues() const noexcept
+{
+    orvex::ParameterValues values;
+    for (size_t i = 0; i < rawValues.size(); ++i)
+        values.values[i] = rawValues[i]->load (std::memory_order_relaxed);
+    return values;
+}
+
+void OrvexPlateProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    // Direct callers (tests, the renderer) get the rate reported as hosts set it.
+    setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+    reverb->prepare (sampleRate, maximumBlockSize);
+    setLatencySamples (reverb->latencySamples());
+}
+
+void OrvexPlateProcessor::releaseResources() { reverb->reset(); }
+
+void OrvexPlateProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    publishLevels (buffer, inputLevel);
+
+    const int numChannels = buffer.getNumChannels();
+    if (numChannels > 0)
+    {
+        // A one-channel buffer is read as both sides; the right result is written last.
+        float* left = buffer.getWritePointer (0);
+        float* right = buffer.getWritePointer (numChannels >= 2 ? 1 : 0);
+        reverb->process (left, right, buffer.getNumSamples(), currentValues());
+    }
+
+    publishLevels (buffer, outputLevel);
+}
+
+double OrvexPlateProcessor::getTailLengthSeconds() const { return 0.0; }
+bool OrvexPlateProcessor::acceptsMidi() const { return false; }
+bool OrvexPlateProcessor::producesMidi() const { return false; }
+bool OrvexPlateProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* OrvexPlateProcessor::createEditor() { return new OrvexPlateEditor (*this); }
+
+bool OrvexPlateProcessor::hasEditor() const { return true; }
+
+int OrvexPlateProcessor::getNumPrograms() { return 1; }
+int OrvexPlateProcessor::getCurrentProgram() { return 0; }
+void OrvexPlateProcessor::setCurrentProgram (int) {}
+const juce::String OrvexPlateProcessor::getProgramName (int) { return {}; }
+void OrvexPlateProcessor::changeProgramName (int, const juce::String&) {}
+
+bool OrvexPlateProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new OrvexPlateProcessor(); }

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "engine/ReverbEngine.h"
+#include "plugin/ParameterTable.h"
+#include "presets/PresetManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+// The host adapter: the host's parameters, saved state, presets, editor and level
+// meters around the reverb engine, which does all the sound.
+class OrvexPlateProcessor : public juce::AudioProcessor
+{
+public:
+    OrvexPlateProcessor();
+    ~OrvexPlateProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // The parameters' current plain values, as the engine reads them per block.
+    orvex::ParameterValues currentValues() const noexcept;
+
+    const orvex::ReverbEngine& engine() const noexcept { return *reverb; }
+
+    juce::AudioProcessorValueTreeState parameters;
+
+    // Peak level of the latest block in dBFS (left, right), floor -100; written by
+    // the audio thread once per block, read by the editor's meters.
+    std::array<std::atomic<float>, 2> inputLevel { 0.0f, 0.0f };
+    std::array<std::atomic<float>, 2> outputLevel { 0.0f, 0.0f };
+
+    // Factory and user presets and the current preset name; saved with the state.
+    Utilities::PresetManager presetManager { parameters };
+
+private:
+    // The host's value of each parameter, in table order.
+    std::array<std::atomic<float>*, orvex::numParameters> rawValues {};
+
+    std::unique_ptr<orvex::ReverbEngine> reverb = std::make_unique<orvex::ReverbEngine>();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvexPlateProcessor)
+};

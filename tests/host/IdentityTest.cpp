@@ -23,9 +23,9 @@ const ExpectedParameter expectedParameters[] = {
     { "Bypass", 0.0f, 1.0f, 0.0f, "Off" },
     { "Input Gain", -18.0f, 18.0f, 0.0f, "0.00dB" },
     { "Output Gain", -18.0f, 18.0f, 0.0f, "0.00dB" },
-    { "Time", 0.0f, 6.0f, 2.0f, "2" },
+    { "Time", 0.0f, 6.0f, 2.0f, "2.5 s" },
     { "Mix", 0.0f, 1.0f, 0.3f, "30%" },
-    { "Plate", 0.0f, 4.0f, 2.0f, "2" },
+    { "Plate", 0.0f, 4.0f, 2.0f, "EMT" },
     { "Width", 0.0f, 2.0f, 1.0f, "100.00%" },
     { "Pre Delay", 0.0f, 500.0f, 2.8f, "2.80ms" },
     { "Lowpass", 20.0f, 20000.0f, 20000.0f, "Off" },
@@ -154,8 +154,10 @@ TEST (HostSeesTexts, ValueTextsOfTheVst3)
         { "Highpass", 20.5f, "20Hz" },    { "Highpass", 20.0f, "Off" },
         { "Drive", 25.5f, "50%" },        { "Drive", 50.0f, "100%" },
         { "Width", 0.0f, "0.00%" },       { "Width", 2.0f, "200.00%" },
-        { "Time", 2.4f, "2" },            { "Time", 2.6f, "3" },
-        { "Plate", 2.4f, "2" },           { "Plate", 2.6f, "3" },
+        { "Time", 2.4f, "2.5 s" },        { "Time", 2.6f, "3 s" },
+        { "Time", 0.0f, "1 s" },          { "Time", 6.0f, "8 s" },
+        { "Plate", 2.4f, "EMT" },         { "Plate", 2.6f, "Open Large" },
+        { "Plate", 4.0f, "Stretched - Black" }, { "Lowpass", 5000.0f, "5000Hz" },
         { "Input Gain", -18.0f, "-18.00dB" }, { "Pre Delay", 500.0f, "500.00ms" },
     };
 
@@ -164,6 +166,38 @@ TEST (HostSeesTexts, ValueTextsOfTheVst3)
         SCOPED_TRACE (juce::String (c.name) + " = " + juce::String (c.value));
         auto& p = HostHarness::parameter (*plugin, c.name);
         EXPECT_EQ (p.getText (rangeOf (c.name).convertTo0to1 (c.value), 1024), c.text);
+    }
+}
+
+// A host's text field takes what the plug-in shows, and other ways of writing it; text that
+// names no value leaves the parameter as it is.
+TEST (HostSeesTexts, TypedTextsOfTheVst3)
+{
+    auto plugin = HostHarness::load (Format::vst3);
+    ASSERT_NE (plugin, nullptr);
+
+    struct Case { const char* name; const char* text; float value; };
+    const Case cases[] = {
+        { "Time", "2.5 s", 2.0f },  { "Time", "8", 6.0f },          { "Time", "1s", 0.0f },
+        { "Plate", "emt", 2.0f },   { "Plate", "Open Large", 3.0f }, { "Plate", "stretched - black", 4.0f },
+        { "Mix", "40%", 0.4f },     { "Mix", "55", 0.55f },         { "Width", "150 %", 1.5f },
+        { "Drive", "0%", 1.0f },    { "Drive", "100", 50.0f },      { "Input Gain", "-6 dB", -6.0f },
+        { "Output Gain", "3.5", 3.5f }, { "Pre Delay", "120 ms", 120.0f }, { "Pre Delay", "0.25 s", 250.0f },
+        { "Lowpass", "5k", 5000.0f }, { "Lowpass", "5 kHz", 5000.0f }, { "Lowpass", "Off", 20000.0f },
+        { "Highpass", "off", 20.0f }, { "Highpass", "250Hz", 250.0f },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + " <- " + c.text);
+        auto& p = HostHarness::parameter (*plugin, c.name);
+        EXPECT_NEAR (p.getValueForText (c.text), rangeOf (c.name).convertTo0to1 (c.value), 1.0e-4f);
+    }
+
+    // Text that names nothing: the current value.
+    for (auto [name, text] : { std::pair { "Time", "2.7 s" }, std::pair { "Plate", "Gold" }, std::pair { "Mix", "loud" } })
+    {
+        auto& p = HostHarness::parameter (*plugin, name);
+        EXPECT_NEAR (p.getValueForText (text), p.getValue(), 1.0e-6f) << name << " <- " << text;
     }
 }
 

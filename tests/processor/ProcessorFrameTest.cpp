@@ -49,14 +49,15 @@ TEST_F (ProcessorFrame, FreshInstanceDefaults)
 
 TEST_F (ProcessorFrame, SteppedParametersSnapToWholeNumbers)
 {
-    struct Case { const char* id; float value; float snapped; };
-    const Case cases[] = { { "Time", 2.4f, 2.0f }, { "Time", 2.6f, 3.0f }, { "Plate", 2.4f, 2.0f }, { "Plate", 2.6f, 3.0f } };
+    struct Case { const char* id; float value; float snapped; const char* text; };
+    const Case cases[] = { { "Time", 2.4f, 2.0f, "2.5 s" }, { "Time", 2.6f, 3.0f, "3 s" },
+                           { "Plate", 2.4f, 2.0f, "EMT" }, { "Plate", 2.6f, 3.0f, "Open Large" } };
     for (auto& c : cases)
     {
         auto& p = parameter (c.id);
         p.setValueNotifyingHost (p.convertTo0to1 (c.value));
         EXPECT_EQ (raw (c.id), c.snapped) << c.id << " " << c.value;
-        EXPECT_EQ (p.getCurrentValueAsText(), juce::String ((int) c.snapped));
+        EXPECT_EQ (p.getCurrentValueAsText(), c.text);
     }
 }
 
@@ -90,3 +91,39 @@ TEST_F (ProcessorFrame, ProgramsAndLayouts)
     EXPECT_FALSE (processor->isBusesLayoutSupported (layout (Set::create5point1(), Set::create5point1())));
 }
 } // namespace
+
+// States saved by version 1.0.3 load to exactly the values they were saved with.
+TEST (SavedStates, FromVersion1_0_3LoadToTheSameValues)
+{
+    struct Case
+    {
+        const char* file;
+        const char* presetName;
+        float values[12]; // in the host's order
+    };
+    const Case cases[] = {
+        { "state-1.0.3.bin", "Fixture Preset",
+          { 1.0f, -7.25f, 4.5f, 5.0f, 0.370000005f, 3.0f, 1.62f, 123.399971f, 6543.19971f, 87.6000061f, 0.0f, 17.2999992f } },
+        { "defaults-1.0.3.bin", "", { 0.0f, 0.0f, 0.0f, 2.0f, 0.3f, 2.0f, 1.0f, 2.79999924f, 20000.0f, 20.0f, 1.0f, 1.0f } },
+    };
+    const juce::ScopedJuceInitialiser_GUI juce;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        juce::MemoryBlock block;
+        ASSERT_TRUE (juce::File (ORVEX_FIXTURE_DIR).getChildFile (c.file).loadFileAsData (block));
+        auto processor = std::make_unique<OrvexPlateProcessor>();
+        // Start away from the saved values, so that each one must come from the state.
+        for (auto* p : processor->getParameters())
+            p->setValueNotifyingHost (0.77f);
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+
+        const auto& params = processor->getParameters();
+        for (int i = 0; i < 12; ++i)
+        {
+            auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+            EXPECT_EQ (processor->parameters.getRawParameterValue (p->getParameterID())->load(), c.values[i]) << p->getParameterID();
+        }
+        EXPECT_EQ (processor->presetManager.getCurrentPresetName(), c.presetName);
+    }
+}

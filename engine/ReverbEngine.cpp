@@ -50,9 +50,9 @@ void ReverbEngine::prepare (double rate, int, std::shared_ptr<const ImpulseRespo
 
     // One second of delay at the host rate.
     const auto oneSecond = static_cast<int> (rate);
-    dryDelay.prepare (oneSecond);
     preDelay.line.prepare (oneSecond);
     latency = static_cast<int> (rate * 0.001 * dryDelayMs);
+    dryDelay.prepare (latency);
 
     drive.prepare (hostRate);
 
@@ -63,6 +63,20 @@ void ReverbEngine::prepare (double rate, int, std::shared_ptr<const ImpulseRespo
     antiImageFilter.setCutoff (static_cast<float> (0.5 * reverb.rate().rate));
 
     prepared = true;
+}
+
+double ReverbEngine::tailSeconds() noexcept
+{
+    // Nothing the bank holds outlasts the longest recording, whatever the rate.
+    int longestRecording = 0;
+    for (const auto& plate : catalogue::recordingFrames)
+        for (int frames : plate)
+            longestRecording = std::max (longestRecording, frames);
+    const double response = longestRecording / catalogue::recordingRate;
+    const double preDelay = spec (Parameter::preDelay).end * 0.001;
+    // The convolvers' block and the head's length (2,559 samples) at any bank rate from 11 kHz up.
+    constexpr double wetLatency = 0.25;
+    return std::ceil (response + preDelay + wetLatency);
 }
 
 // The controls' glides are left where they are: a host that stops and starts again
@@ -114,8 +128,6 @@ void ReverbEngine::setBlockTargets (const ParameterValues& values) noexcept
     }
 
     setIfFinite (width.amount.target, values[Parameter::width]);
-
-    dryDelay.delay = static_cast<float> (dryDelayMs * 0.001 * sampleRate);
 }
 
 // Each stage keeps its own state and sees its samples in order, so running one
@@ -148,9 +160,9 @@ void ReverbEngine::processChunk (StereoSample* samples, int numSamples) noexcept
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const StereoSample x = samples[i];
-        const StereoSample out = outputGain.processed (mix.processed (wet[(size_t) i], dryDelay.processed (x)));
-        samples[i] = bypassCrossfade.processed (out, x);
+        const StereoSample dry = dryDelay.processed (samples[i]);
+        const StereoSample out = outputGain.processed (mix.processed (wet[(size_t) i], dry));
+        samples[i] = bypassCrossfade.processed (out, dry);
     }
 }
 

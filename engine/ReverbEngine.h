@@ -6,6 +6,7 @@
 #include "dsp/Gain.h"
 #include "dsp/Mix.h"
 #include "dsp/PreDelay.h"
+#include "dsp/SampleDelay.h"
 #include "dsp/SVF.h"
 #include "dsp/StereoSample.h"
 #include "dsp/Width.h"
@@ -22,7 +23,8 @@ namespace orvex
 // Per sample: band limit, reverb core, image filter (the last two only where the
 // core runs at a fraction of the host rate), input gain, width, drive, tone filters,
 // pre-delay, mix with the dry signal delayed by the reported latency, output gain
-// and the bypass glide.
+// and the bypass glide, whose bypassed side is that same delayed dry signal: bypassed,
+// the plug-in passes its input exactly as late as the latency it reports.
 //
 // Threading: prepare and reset on the message thread (prepare allocates and may decode
 // the bank); process on the audio thread, which never allocates, locks or waits.
@@ -43,6 +45,10 @@ public:
 
     // The delay of the dry signal, which the host compensates for.
     int latencySamples() const noexcept { return latency; }
+
+    // A bound on how long the output goes on after the input falls silent, at any rate:
+    // the longest recording, the longest pre-delay and the wet path's latency, in whole seconds.
+    static double tailSeconds() noexcept;
 
     const ReverbCore& core() const noexcept { return reverb; }
 
@@ -66,7 +72,7 @@ private:
     SVF<StereoSample, 2, FilterType::lowpass> lowpassFilter;
     SVF<StereoSample, 2, FilterType::highpass> highpassFilter;
     PreDelay preDelay;
-    Delay dryDelay;
+    SampleDelay dryDelay;
     Mix mix;
     Gain outputGain;
     Crossfade bypassCrossfade;

@@ -8,18 +8,20 @@
 
 namespace
 {
-// Peak of one channel in dBFS, floor -100; a buffer flagged clear or empty is at the floor.
+constexpr float floor = OrvexPlateProcessor::levelFloor;
+
+// Peak of one channel in dBFS; a buffer flagged clear or empty is at the floor.
 float peakLevel (const juce::AudioBuffer<float>& buffer, int channel) noexcept
 {
     const int numSamples = buffer.getNumSamples();
     if (buffer.getNumChannels() == 0 || numSamples == 0 || buffer.hasBeenCleared())
-        return -100.0f;
+        return floor;
 
     const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel), numSamples);
     const float peak = std::max (std::abs (range.getStart()), std::abs (range.getEnd()));
     if (! (peak > 0.0f))
-        return -100.0f;
-    return std::clamp (20.0f * std::log10 (peak), -100.0f, 200.0f);
+        return floor;
+    return std::clamp (20.0f * std::log10 (peak), floor, 200.0f);
 }
 
 void publishLevels (const juce::AudioBuffer<float>& buffer, std::array<std::atomic<float>, 2>& levels) noexcept
@@ -60,9 +62,27 @@ void OrvexPlateProcessor::prepareToPlay (double sampleRate, int maximumBlockSize
     setLatencySamples (reverb->latencySamples());
 }
 
-void OrvexPlateProcessor::releaseResources() { reverb->reset(); }
+void OrvexPlateProcessor::releaseResources()
+{
+    reverb->reset();
+    for (auto* levels : { &inputLevel, &outputLevel })
+        for (auto& level : *levels)
+            level = levelFloor;
+}
 
 void OrvexPlateProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, currentValues());
+}
+
+void OrvexPlateProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    auto values = currentValues();
+    values[orvex::Parameter::bypass] = 1.0f;
+    process (buffer, values);
+}
+
+void OrvexPlateProcessor::process (juce::AudioBuffer<float>& buffer, const orvex::ParameterValues& values) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
 
@@ -74,13 +94,14 @@ void OrvexPlateProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         // A one-channel buffer is read as both sides; the right result is written last.
         float* left = buffer.getWritePointer (0);
         float* right = buffer.getWritePointer (numChannels >= 2 ? 1 : 0);
-        reverb->process (left, right, buffer.getNumSamples(), currentValues());
+        reverb->process (left, right, buffer.getNumSamples(), values);
     }
 
     publishLevels (buffer, outputLevel);
 }
 
-double OrvexPlateProcessor::getTailLengthSeconds() const { return 0.0; }
+// One value for every selection: JUCE cannot tell a host that the tail changed.
+double OrvexPlateProcessor::getTailLengthSeconds() const { return orvex::ReverbEngine::tailSeconds(); }
 bool OrvexPlateProcessor::acceptsMidi() const { return false; }
 bool OrvexPlateProcessor::producesMidi() const { return false; }
 bool OrvexPlateProcessor::isMidiEffect() const { return false; }

@@ -23,7 +23,11 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    // The host's own bypass: the same glide as the "Bypass" parameter, to the input
+    // delayed by the reported latency.
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -51,15 +55,19 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
 
-    // Peak level of the latest block in dBFS (left, right), floor -100; written by
-    // the audio thread once per block, read by the editor's meters.
-    std::array<std::atomic<float>, 2> inputLevel { 0.0f, 0.0f };
-    std::array<std::atomic<float>, 2> outputLevel { 0.0f, 0.0f };
+    // Peak level of the latest block in dBFS (left, right); written by the audio thread
+    // once per block, read by the editor's meters. At the floor until audio runs, and
+    // again once the host stops it.
+    static constexpr float levelFloor = -100.0f;
+    std::array<std::atomic<float>, 2> inputLevel { levelFloor, levelFloor };
+    std::array<std::atomic<float>, 2> outputLevel { levelFloor, levelFloor };
 
     // Factory and user presets and the current preset name; saved with the state.
     Utilities::PresetManager presetManager { parameters };
 
 private:
+    void process (juce::AudioBuffer<float>&, const orvex::ParameterValues&) noexcept;
+
     // The host's value of each parameter, in table order.
     std::array<std::atomic<float>*, orvex::numParameters> rawValues {};
 

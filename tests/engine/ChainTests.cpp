@@ -46,6 +46,29 @@ TEST (Chain, DryPathIsDelayedByTheReportedLatency)
         ASSERT_NEAR (quieter.left[i + 72], signal.left[i] * 0.125893f, 1.0e-5f) << i;
 }
 
+// With no reverb in the mix, the output is the input delayed by the reported latency to the
+// bit, at every rate (a whole number of samples, no interpolation).
+TEST (Chain, DryPathIsExactAtEveryRate)
+{
+    for (double rate : { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+    {
+        auto p = makePrepared (rate, dryOnly);
+        const auto latency = (size_t) p->getLatencySamples();
+        EXPECT_EQ (latency, (size_t) (rate * 0.0015)) << rate;
+        auto signal = noise (8192, 0.5f);
+        auto out = signal;
+        process (*p, out);
+        size_t mismatches = 0;
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            const float expectedLeft = i >= latency ? signal.left[i - latency] : 0.0f;
+            const float expectedRight = i >= latency ? signal.right[i - latency] : 0.0f;
+            mismatches += out.left[i] != expectedLeft || out.right[i] != expectedRight;
+        }
+        EXPECT_EQ (mismatches, 0u) << rate;
+    }
+}
+
 TEST (Chain, InputGainRaisesTheWetPath)
 {
     auto p = makePrepared (48000.0, setNeutral);
@@ -62,7 +85,7 @@ TEST (Chain, InputGainRaisesTheWetPath)
     EXPECT_NEAR (gainDb, 12.0, 1.0);
 }
 
-TEST (Chain, BypassGlidesToTheUndelayedInputWhileTheReverbRuns)
+TEST (Chain, BypassGlidesToTheInputDelayedByTheLatencyWhileTheReverbRuns)
 {
     auto p = makePrepared (48000.0, setNeutral);
     processSilence (*p, 110000);
@@ -71,11 +94,11 @@ TEST (Chain, BypassGlidesToTheUndelayedInputWhileTheReverbRuns)
     setParameter (*p, ParameterIds::bypass, 1.0f);
     auto bypassed = signal;
     process (*p, bypassed);
-    // Within about 100 samples the output follows the input, with no delay.
+    // Within about 100 samples the output follows the input, as late as the reported latency.
     for (size_t i = 12000; i < signal.size(); ++i)
     {
-        ASSERT_EQ (bypassed.left[i], signal.left[i]) << i;
-        ASSERT_EQ (bypassed.right[i], signal.right[i]) << i;
+        ASSERT_EQ (bypassed.left[i], signal.left[i - 72]) << i;
+        ASSERT_EQ (bypassed.right[i], signal.right[i - 72]) << i;
     }
     EXPECT_GT (std::abs (bypassed.left[50] - signal.left[50]), 1.0e-4f);
 
@@ -113,8 +136,15 @@ TEST (Chain, MonoBufferReadsBothSidesFromChannelZero)
 
 TEST (Chain, LevelsArePublishedPerBlock)
 {
-    auto p = makePrepared (48000.0, dryOnly);
+    auto p = makeProcessor();
     juce::MidiBuffer midi;
+
+    // Dark until audio runs.
+    for (const auto* levels : { &p->inputLevel, &p->outputLevel })
+        for (const auto& level : *levels)
+            EXPECT_EQ (level.load(), -100.0f);
+    dryOnly (*p);
+    p->prepareToPlay (48000.0, 512);
 
     // A block of zero samples publishes the floor everywhere.
     juce::AudioBuffer<float> empty (2, 0);
@@ -147,6 +177,12 @@ TEST (Chain, LevelsArePublishedPerBlock)
     EXPECT_EQ (p->inputLevel[1].load(), -100.0f);
     EXPECT_FALSE (buffer.hasBeenCleared());
     EXPECT_GT (p->outputLevel[0].load(), -100.0f);
+
+    // Dark again once the host stops the audio.
+    p->releaseResources();
+    for (const auto* levels : { &p->inputLevel, &p->outputLevel })
+        for (const auto& level : *levels)
+            EXPECT_EQ (level.load(), -100.0f);
 }
 
 TEST (Chain, ReleaseLeavesNoResidueOfEarlierAudio)

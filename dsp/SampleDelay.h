@@ -1,0 +1,37 @@
+#pragma once
+
+#include "dsp/StereoSample.h"
+
+#include <cstddef>
+#include <vector>
+
+// A two-channel delay by a whole number of samples: the pair pushed `delay` samples
+// ago, exactly, with no interpolation. The latency-compensated paths (dry signal,
+// bypass) use it, so that they line up with the host's compensation to the sample.
+struct SampleDelay
+{
+    std::vector<StereoSample> ring = std::vector<StereoSample> (1);
+    std::size_t position = 0;
+    std::size_t delay = 0;
+
+    // Allocates for a delay of `samples` and clears the line.
+    void prepare (int samples)
+    {
+        delay = samples > 0 ? static_cast<std::size_t> (samples) : 0;
+        ring.assign (delay + 1, StereoSample {});
+        reset();
+    }
+
+    void reset() noexcept
+    {
+        std::fill (ring.begin(), ring.end(), StereoSample {});
+        position = 0;
+    }
+
+    StereoSample processed (StereoSample x) noexcept
+    {
+        ring[position] = x;
+        position = position == delay ? 0 : position + 1;
+        return ring[position];
+    }
+};

@@ -1,0 +1,366 @@
+#pragma once
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include <fftw3.h>
+
+#include "FFT.h"
+
+// Zero-initialised floats aligned to fftAlignment, of a size chosen at run
+// time. Allocates only at construction.
+class AlignedFloats
+{
+public:
+    AlignedFloats() = default;
+    explicit AlignedFloats (std::size_t count) : length (count), samples (allocate (count)) {}
+
+    float* data() noexcept { return samples.get(); }
+    const float* data() const noexcept { return samples.get(); }
+    std::size_t size() const noexcept { return length; }
+    float& operator[] (std::size_t i) noexcept { return samples[i]; }
+    float operator[] (std::size_t i) const noexcept { return samples[i]; }
+    void clear() noexcept { std::fill_n (samples.get(), length, 0.0f); }
+
+private:
+    struct Free
+    {
+        void operator() (float* p) const noexcept { std::free (p); }
+    };
+
+    static float* allocate (std::size_t count)
+    {
+        const std::size_t bytes = std::max<std::size_t> (1, (count * sizeof (float) + fftAlignment - 1) / fftAlignment)
+                                  * fftAlignment;
+        auto* p = static_cast<float*> (std::aligned_alloc (fftAlignment, bytes));
+        if (p == nullptr)
+            throw std::bad_alloc();
+        std::fill_n (p, bytes / sizeof (float), 0.0f);
+        return p;
+    }
+
+    std::size_t length = 0;
+    std::unique_ptr<float[], Free> samples;
+};
+
+// Real FFT of N points (a power of two chosen at run time), in the packed
+// spectrum layout and scaling of FFT<N>, done as a sequence of steps that may
+// run in different calls: a large transform's work can be spread over many
+// short audio callbacks instead of landing in one.
+//
+// The N real samples are read as H = N/2 complex ones (even samples real, odd
+// imaginary). Their transform is split four-step, H = R x M: "row" steps do
+// one M-point transform each, over the complex samples taken R apart, and
+// multiply it by its twiddles; "column" steps do a chunk of the M R-point
+// transforms across the rows. A "pair" step separates a range of bins of the
+// complex transform into the two real halves' spectra and combines them into
+// the real spectrum. The inverse runs the same kinds of steps backwards: pair
+// steps first, then rows, then columns. Up to 2 * maxRow points the complex
+// transform is one row (R = 1) and there are no column steps.
+//
+// A transform in progress keeps all its state in the Scratch passed to its
+// steps (and in its output), so one SlicedRealFFT serves several transforms in
+// progress at once, each with its own Scratch. Plans are made at construction
+// under the process-wide planner lock; steps allocate nothing.
+class SlicedRealFFT
+{
+public:
+    // Largest row transform, in complex points: about two microseconds of work.
+    static constexpr std::size_t maxRow = 1024;
+
+    explicit SlicedRealFFT (std::size_t points)
+        : n (points),
+          h (points / 2),
+          rowLength (std::min (h, maxRow)),
+          rows (h / rowLength),
+          columnSteps (rows > 1 ? std::max<std::size_t> (1, rows / 2) : 0),
+          columnsPerStep (rows > 1 ? rowLength / columnSteps : 0),
+          pairSteps (std::max<std::size_t> (1, h / 2 / pairsPerStep)),
+          twiddleRe (rows > 1 ? h : 0),
+          twiddleIm (rows > 1 ? h : 0),
+          halfTurnRe (h / 2 + 1),
+          halfTurnIm (h / 2 + 1)
+    {
+        assert (n >= 16 && (n & (n - 1)) == 0);
+
+        constexpr double twoPi = 6.283185307179586476925286766559;
+        for (std::size_t r = 0; r < rows && rows > 1; ++r)
+            for (std::size_t k = 0; k < rowLength; ++k)
+            {
+                const double angle = -twoPi * static_cast<double> (r * k) / static_cast<double> (h);
+                twiddleRe[r * rowLength + k] = static_cast<float> (std::cos (angle));
+                twiddleIm[r * rowLength + k] = static_cast<float> (std::sin (angle));
+            }
+        for (std::size_t k = 0; k <= h / 2; ++k)
+        {
+            const double angle = twoPi * static_cast<double> (k) / static_cast<double> (n);
+            halfTurnRe[k] = static_cast<float> (std::cos (angle));
+            halfTurnIm[k] = static_cast<float> (std::sin (angle));
+        }
+
+        AlignedFloats a (n), b (n);
+        const std::lock_guard<std::mutex> lock (fftPlannerMutex());
+        rowForward = fftwf_plan_dft_1d (static_cast<int> (rowLength), complex (a.data()), complex (b.data()),
+                                        FFTW_FORWARD, plannerFlags);
+        rowBackward = fftwf_plan_dft_1d (static_cast<int> (rowLength), complex (a.data()), complex (b.data()),
+                                         FFTW_BACKWARD, plannerFlags);
+        if (rows > 1)
+        {
+            const fftwf_iodim across { static_cast<int> (rows), static_cast<int> (rowLength),
+                                       static_cast<int> (rowLength) };
+            const fftwf_iodim chunk { static_cast<int> (columnsPerStep), 1, 1 };
+            columnForward = fftwf_plan_guru_dft (1, &across, 1, &chunk, complex (a.data()), complex (b.data()),
+                                                 FFTW_FORWARD, plannerFlags);
+            columnBackward = fftwf_plan_guru_dft (1, &across, 1, &chunk, complex (a.data()), complex (b.data()),
+                                                  FFTW_BACKWARD, plannerFlags);
+        }
+        assert (rowForward != nullptr && rowBackward != nullptr);
+        assert (rows == 1 || (columnForward != nullptr && columnBackward != nullptr));
+    }
+
+    ~SlicedRealFFT()
+    {
+        const std::lock_guard<std::mutex> lock (fftPlannerMutex());
+        for (auto plan : { rowForward, rowBackward, columnForward, columnBackward })
+            if (plan != nullptr)
+                fftwf_destroy_plan (plan);
+    }
+
+    SlicedRealFFT (const SlicedRealFFT&) = delete;
+    SlicedRealFFT& operator= (const SlicedRealFFT&) = delete;
+
+    // The intermediate arrays of one transform in progress. One made for a
+    // larger SlicedRealFFT serves any smaller one.
+    struct Scratch
+    {
+        explicit Scratch (const SlicedRealFFT& fft) : columns (fft.n), bins (fft.n), row (2 * fft.rowLength) {}
+
+        AlignedFloats columns; // row transforms, one after the other (R > 1)
+        AlignedFloats bins;    // the complex transform in natural order
+        AlignedFloats row;     // one row's input, gathered
+    };
+
+    std::size_t size() const noexcept { return n; }
+    std::size_t forwardSteps() const noexcept { return rows + columnSteps + pairSteps; }
+    std::size_t inverseSteps() const noexcept { return forwardSteps(); }
+
+    // Rough cost of each step (floating-point operations), for spreading the
+    // steps evenly over time. Forward and inverse steps of one kind cost alike.
+    double forwardStepCost (std::size_t step) const noexcept
+    {
+        if (step < rows)
+            return rowCost();
+        if (step < rows + columnSteps)
+            return columnCost();
+        return pairCost();
+    }
+    double inverseStepCost (std::size_t step) const noexcept
+    {
+        return step < pairSteps ? pairCost() : forwardStepCost (step - pairSteps);
+    }
+    double forwardCost() const noexcept
+    {
+        return static_cast<double> (rows) * rowCost() + static_cast<double> (columnSteps) * columnCost()
+               + static_cast<double> (pairSteps) * pairCost();
+    }
+
+    // Step `step` of the forward transform of source[0 .. valid) followed by
+    // zeros up to N points (valid <= N). Non-finite samples are taken as zero.
+    // After the last step, spectrum (N floats, packed) holds the transform.
+    // source must stay unchanged until the last row step.
+    void forwardStep (std::size_t step, const float* source, std::size_t valid, Scratch& s, float* spectrum) noexcept
+    {
+        if (step < rows)
+        {
+            gatherSamples (step, source, valid, s.row.data());
+            float* out = rows > 1 ? s.columns.data() + 2 * step * rowLength : s.bins.data();
+            fftwf_execute_dft (rowForward, complex (s.row.data()), complex (out));
+            if (step > 0)
+                twiddle (out, step, 1.0f);
+        }
+        else if (step < rows + columnSteps)
+        {
+            const std::size_t first = (step - rows) * columnsPerStep;
+            fftwf_execute_dft (columnForward, complex (s.columns.data() + 2 * first),
+                               complex (s.bins.data() + 2 * first));
+        }
+        else
+        {
+            separate (step - rows - columnSteps, s.bins.data(), spectrum);
+        }
+    }
+
+    // Step `step` of the inverse transform of spectrum (N floats, packed).
+    // After the last step, time (N floats) holds N times the samples whose
+    // forward transform the spectrum is. spectrum must stay unchanged until
+    // the last pair step.
+    void inverseStep (std::size_t step, const float* spectrum, Scratch& s, float* time) noexcept
+    {
+        if (step < pairSteps)
+        {
+            combine (step, spectrum, s.bins.data());
+            return;
+        }
+        step -= pairSteps;
+        if (rows == 1)
+        {
+            fftwf_execute_dft (rowBackward, complex (s.bins.data()), complex (time));
+        }
+        else if (step < rows)
+        {
+            gatherBins (step, s.bins.data(), s.row.data());
+            float* out = s.columns.data() + 2 * step * rowLength;
+            fftwf_execute_dft (rowBackward, complex (s.row.data()), complex (out));
+            if (step > 0)
+                twiddle (out, step, -1.0f);
+        }
+        else
+        {
+            const std::size_t first = (step - rows) * columnsPerStep;
+            fftwf_execute_dft (columnBackward, complex (s.columns.data() + 2 * first), complex (time + 2 * first));
+        }
+    }
+
+    // Whole transforms, one step after the other.
+    void forward (const float* source, std::size_t valid, Scratch& s, float* spectrum) noexcept
+    {
+        for (std::size_t step = 0; step < forwardSteps(); ++step)
+            forwardStep (step, source, valid, s, spectrum);
+    }
+    void inverse (const float* spectrum, Scratch& s, float* time) noexcept
+    {
+        for (std::size_t step = 0; step < inverseSteps(); ++step)
+            inverseStep (step, spectrum, s, time);
+    }
+
+    // acc += a * b * scale over packed spectra of N floats (as FFT<N>).
+    void multiplyAccumulate (const float* a, const float* b, float* acc, float scale) const noexcept
+    {
+        accumulate (a, b, acc, h, scale);
+    }
+
+private:
+    static constexpr unsigned plannerFlags = FFTW_ESTIMATE; // as FFT<N>, for the same reason
+    static constexpr std::size_t pairsPerStep = 1024;
+
+    static fftwf_complex* complex (float* p) noexcept { return reinterpret_cast<fftwf_complex*> (p); }
+    static float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+    double rowCost() const noexcept
+    {
+        const auto m = static_cast<double> (rowLength);
+        return 5.0 * m * std::log2 (m) + 8.0 * m;
+    }
+    double columnCost() const noexcept
+    {
+        const auto r = static_cast<double> (rows);
+        return static_cast<double> (columnsPerStep) * (5.0 * r * std::log2 (r) + 4.0 * r);
+    }
+    double pairCost() const noexcept { return 24.0 * static_cast<double> (h / 2) / static_cast<double> (pairSteps); }
+
+    // Row r of the complex samples: z[r + R m] = (x[2(r + R m)], x[2(r + R m) + 1]), zero from `valid` on.
+    void gatherSamples (std::size_t r, const float* x, std::size_t valid, float* row) const noexcept
+    {
+        for (std::size_t m = 0; m < rowLength; ++m)
+        {
+            const std::size_t i = 2 * (r + rows * m);
+            row[2 * m] = i < valid ? finiteOrZero (x[i]) : 0.0f;
+            row[2 * m + 1] = i + 1 < valid ? finiteOrZero (x[i + 1]) : 0.0f;
+        }
+    }
+
+    void gatherBins (std::size_t r, const float* bins, float* row) const noexcept
+    {
+        for (std::size_t m = 0; m < rowLength; ++m)
+        {
+            row[2 * m] = bins[2 * (r + rows * m)];
+            row[2 * m + 1] = bins[2 * (r + rows * m) + 1];
+        }
+    }
+
+    // Row r times w^(sign r k), w = exp(-2 pi i / H).
+    void twiddle (float* __restrict row, std::size_t r, float sign) const noexcept
+    {
+        const float* __restrict wr = twiddleRe.data() + r * rowLength;
+        const float* __restrict wi = twiddleIm.data() + r * rowLength;
+        for (std::size_t k = 0; k < rowLength; ++k)
+        {
+            const float re = row[2 * k], im = row[2 * k + 1];
+            const float b = sign * wi[k];
+            row[2 * k] = re * wr[k] - im * b;
+            row[2 * k + 1] = re * b + im * wr[k];
+        }
+    }
+
+    // Bins k of pair step `step`: 1 + step * pairsPerStep .. (step + 1) * pairsPerStep, at most H/2.
+    std::size_t firstPair (std::size_t step) const noexcept { return 1 + step * pairsPerStep; }
+    std::size_t lastPair (std::size_t step) const noexcept { return std::min (h / 2, (step + 1) * pairsPerStep); }
+
+    // Complex transform Z of the packed samples -> real spectrum X:
+    // E = (Z[k] + conj Z[H-k]) / 2, O = (Z[k] - conj Z[H-k]) / 2i, X[k] = E + W^k O,
+    // X[H-k] = conj (E - W^k O), W = exp(-2 pi i / N).
+    void separate (std::size_t step, const float* z, float* x) const noexcept
+    {
+        if (step == 0)
+        {
+            x[0] = z[0] + z[1];
+            x[h] = z[0] - z[1];
+        }
+        for (std::size_t k = firstPair (step); k <= lastPair (step); ++k)
+        {
+            const float zr = z[2 * k], zi = z[2 * k + 1];
+            const float cr = z[2 * (h - k)], ci = -z[2 * (h - k) + 1];
+            const float er = 0.5f * (zr + cr), ei = 0.5f * (zi + ci);
+            const float orr = 0.5f * (zi - ci), oi = -0.5f * (zr - cr);
+            const float wr = halfTurnRe[k], wi = -halfTurnIm[k];
+            const float wor = wr * orr - wi * oi, woi = wr * oi + wi * orr;
+            x[k] = er + wor;
+            x[h + k] = ei + woi;
+            x[h - k] = er - wor;
+            x[n - k] = woi - ei;
+        }
+    }
+
+    // The inverse of separate, scaled by 2 so that the H-point inverse gives
+    // N times the samples: A = X[k] + conj X[H-k], C = W^-k (X[k] - conj X[H-k]),
+    // Z[k] = A + iC, Z[H-k] = conj A + i conj C.
+    void combine (std::size_t step, const float* x, float* z) const noexcept
+    {
+        if (step == 0)
+        {
+            z[0] = x[0] + x[h];
+            z[1] = x[0] - x[h];
+        }
+        for (std::size_t k = firstPair (step); k <= lastPair (step); ++k)
+        {
+            const float xr = x[k], xi = x[h + k];
+            const float mr = x[h - k], mi = -x[n - k];
+            const float ar = xr + mr, ai = xi + mi;
+            const float br = xr - mr, bi = xi - mi;
+            const float wr = halfTurnRe[k], wi = halfTurnIm[k];
+            const float cr = wr * br - wi * bi, ci = wr * bi + wi * br;
+            z[2 * k] = ar - ci;
+            z[2 * k + 1] = ai + cr;
+            z[2 * (h - k)] = ar + ci;
+            z[2 * (h - k) + 1] = cr - ai;
+        }
+    }
+
+    const std::size_t n, h;
+    const std::size_t rowLength;      // M, complex points per row
+    const std::size_t rows;           // R
+    const std::size_t columnSteps;
+    const std::size_t columnsPerStep;
+    const std::size_t pairSteps;
+    AlignedFloats twiddleRe, twiddleIm;   // exp(-2 pi i r k / H) at [r M + k]
+    AlignedFloats halfTurnRe, halfTurnIm; // exp(2 pi i k / N), k = 0 .. H/2
+    fftDetail::MultiplyAccumulateAnySize accumulate = fftDetail::pickMultiplyAccumulateAnySize();
+    fftwf_plan rowForward = nullptr, rowBackward = nullptr;
+    fftwf_plan columnForward = nullptr, columnBackward = nullptr;
+};

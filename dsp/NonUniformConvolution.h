@@ -218,7 +218,8 @@ private:
             g->restart (now, *this);
     }
 
-    static float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+    // Branch-free, so that the copying loop vectorises: inf - inf and NaN - NaN are NaN.
+    static float finiteOrZero (float x) noexcept { return x - x == 0.0f ? x : 0.0f; }
 
     // smootherstep: 0 before the fade, 1 after, continuous with two derivatives.
     static float fadeIn (std::uint64_t t, std::uint64_t fadeStart) noexcept

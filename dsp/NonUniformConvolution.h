@@ -235,7 +235,7 @@ private:
     // One step of a group's work for a block.
     enum class Work : std::uint8_t
     {
-        accumulate, // kernel set `set`, partition `index`
+        accumulate, // kernel set `set`, chunk `index` of the products (partition index / productChunks)
         forward,    // forward transform step `index` of the completed block
         inverse,    // inverse transform step `index` of the sum for kernel set `set`
         emit        // overlap-add chunk `index` into the output
@@ -270,11 +270,12 @@ private:
               result { AlignedFloats (2 * p.size), AlignedFloats (2 * p.size) },
               overlap { AlignedFloats (p.size), AlignedFloats (p.size) },
               emitSteps (std::max<std::size_t> (1, p.size / 2048)),
+              productChunks (std::max<std::size_t> (1, p.size / 2048)),
               ticksPerBlock (p.size / tick)
         {
             assert (immediate || p.offset == 2 * p.size - firstPartition);
             // Both kernel sets, both transforms, every emission chunk.
-            units.reserve (2 * p.count + 3 * fft->forwardSteps() + emitSteps + 4);
+            units.reserve (2 * p.count * productChunks + 3 * fft->forwardSteps() + emitSteps + 4);
         }
 
         float* spectrum (AlignedFloats& a, std::size_t index) noexcept { return a.data() + 2 * part.size * index; }
@@ -336,20 +337,20 @@ private:
                 cost += c;
                 units.push_back ({ w, static_cast<std::uint8_t> (set), static_cast<std::uint32_t> (index), cost });
             };
-            const double productCost = 4.0 * static_cast<double> (2 * part.size);
+            const double productCost = 8.0 * static_cast<double> (part.size / productChunks);
             const double emitCost = 4.0 * static_cast<double> (part.size / emitSteps);
             const int sets = change == Change::crossing ? 2 : 1;
 
             for (int s = 0; s < sets; ++s)
-                for (std::size_t p = 1; p < active[current ^ s]; ++p)
-                    add (Work::accumulate, current ^ s, p, productCost);
+                for (std::size_t i = productChunks; i < active[current ^ s] * productChunks; ++i)
+                    add (Work::accumulate, current ^ s, i, productCost);
             pacedCost = cost;
             for (std::size_t k = 0; k < fft->forwardSteps(); ++k)
                 add (Work::forward, 0, k, fft->forwardStepCost (k));
             for (int s = 0; s < sets; ++s)
             {
-                if (active[current ^ s] > 0)
-                    add (Work::accumulate, current ^ s, 0, productCost);
+                for (std::size_t i = 0; i < productChunks && active[current ^ s] > 0; ++i)
+                    add (Work::accumulate, current ^ s, i, productCost);
                 for (std::size_t k = 0; k < fft->inverseSteps(); ++k)
                     add (Work::inverse, current ^ s, k, fft->inverseStepCost (k));
             }
@@ -381,9 +382,14 @@ private:
             switch (u.work)
             {
                 case Work::accumulate:
-                    fft->multiplyAccumulate (spectrum (history, (newest + u.index) % part.count),
-                                             spectrum (kernel[u.set], u.index), sum[u.set].data(), scale);
+                {
+                    const std::size_t p = u.index / productChunks, chunk = u.index % productChunks;
+                    const std::size_t bins = part.size / productChunks;
+                    fft->multiplyAccumulate (spectrum (history, (newest + p) % part.count),
+                                             spectrum (kernel[u.set], p), sum[u.set].data(), scale, chunk * bins,
+                                             (chunk + 1) * bins);
                     break;
+                }
                 case Work::forward:
                 {
                     // The block: S samples ending at blockEnd, or (first group) starting after it.
@@ -456,6 +462,7 @@ private:
         int current = 0;                      // the set in use (the old one while crossing)
         std::array<AlignedFloats, 2> sum, result, overlap;
         const std::size_t emitSteps;
+        const std::size_t productChunks;      // each product of spectra is split into this many units
         const std::size_t ticksPerBlock;
 
         std::vector<Unit> units;              // this block's work

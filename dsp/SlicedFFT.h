@@ -275,10 +275,13 @@ public:
             inverseStep (step, spectrum, s, time);
     }
 
-    // acc += a * b * scale over packed spectra of N floats (as FFT<N>).
-    void multiplyAccumulate (const float* a, const float* b, float* acc, float scale) const noexcept
+    // acc += a * b * scale over packed spectra of N floats (as FFT<N>), for
+    // the complex bins begin .. end-1 (bin 0 carrying the real DC and Nyquist
+    // bins), so that one product can be split over several calls.
+    void multiplyAccumulate (const float* a, const float* b, float* acc, float scale, std::size_t begin = 0,
+                             std::size_t end = std::size_t (-1)) const noexcept
     {
-        accumulate (a, b, acc, h, scale);
+        accumulate (a, b, acc, h, begin, std::min (end, h), scale);
     }
 
 private:
@@ -474,7 +477,7 @@ private:
     const std::size_t pairSteps;
     AlignedFloats twiddleRe, twiddleIm;   // exp(-2 pi i r k / H) at [r M + k]
     AlignedFloats halfTurnRe, halfTurnIm; // exp(2 pi i k / N), k = 0 .. H/2
-    fftDetail::MultiplyAccumulateAnySize accumulate = fftDetail::pickMultiplyAccumulateAnySize();
+    fftDetail::MultiplyAccumulateBins accumulate = fftDetail::pickMultiplyAccumulateBins();
     fftwf_plan rowForward = nullptr, rowBackward = nullptr;
     fftwf_plan columnForward = nullptr, columnBackward = nullptr;
 };

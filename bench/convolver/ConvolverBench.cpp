@@ -173,6 +173,8 @@ public:
             constexpr std::size_t headLength = headPartitions * partition;
             ch.tail.prepare (irLength - headLength, firstPartition);
             ch.tail.setKernel (ir[c].data() + headLength, irLength - headLength);
+            // Block ends of the two tails and the head at different callbacks.
+            ch.tail.reset (firstPartition / 4 + c * firstPartition / 2);
             ch.delay.assign (headLength - (firstPartition - partition), 0.0f);
         }
     }

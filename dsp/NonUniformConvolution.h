@@ -17,9 +17,15 @@
 // uniform Convolution with blocks of that size.
 //
 // Partitions. The kernel is cut into groups of equal partitions, sizes
-// doubling from the first partition P up to the largest L:
-//   3 partitions of P at taps 0 .. 3P, then 2 of 2P from 3P, 2 of 4P from 7P,
+// growing fourfold from the first partition P up to the largest L (the last
+// step smaller if need be), each group starting where the next one's output
+// can be due:
+//   7 partitions of P at taps 0 .. 7P, then 6 of 4P from 7P, 6 of 16P from 31P,
 //   ..., and as many of L as the kernel needs from 2L - P on.
+// (P = 1024, L = 16384: 7 x 1024, 6 x 4096, then 16384s; P = 512: 7 x 512,
+// 6 x 2048, 2 x 8192, then 16384s.) Fourfold growth needs a few more products
+// of spectra than doubling but far fewer transforms per sample: about a
+// quarter less work for a long kernel.
 // Each group is a uniform partitioned convolver of its own block size S: the
 // spectrum of every completed input block of S samples (zero-padded to 2S) is
 // kept in a ring, and the sum over its partitions of spectrum x kernel
@@ -54,6 +60,7 @@ public:
     static constexpr std::size_t tick = 64;              // samples between work steps
     static constexpr std::size_t fadeLength = 4096;      // crossfade of each group at a kernel switch
     static constexpr std::size_t switchSpread = 32768;   // samples over which a switch's transforms spread
+    static constexpr std::size_t growth = 4;             // partition size ratio of successive groups
 
     // A switch completes within switchSpread + 3 L + fadeLength samples of its start.
     static constexpr std::size_t longestSwitch (std::size_t largestPartition) noexcept
@@ -69,7 +76,8 @@ public:
     };
 
     // The groups covering `length` taps, first partition P, largest L (powers
-    // of two, P <= L).
+    // of two, P <= L): each group's partitions reach to 2 S' - P, S' the next
+    // group's size.
     static std::vector<PartitionGroup> partitionPlan (std::size_t length, std::size_t first, std::size_t largest)
     {
         std::vector<PartitionGroup> plan;
@@ -78,10 +86,12 @@ public:
         while (offset < length)
         {
             const std::size_t needed = (length - offset + size - 1) / size;
-            const std::size_t count = size == largest ? needed : std::min<std::size_t> (needed, size == first ? 3 : 2);
+            const std::size_t next = std::min (growth * size, largest);
+            // The next group starts where its output is due: at 2 next - P.
+            const std::size_t count = size == largest ? needed : std::min (needed, (2 * next - first - offset) / size);
             plan.push_back ({ size, offset, count });
             offset += count * size;
-            size = std::min (2 * size, largest);
+            size = next;
         }
         return plan;
     }
@@ -271,7 +281,8 @@ private:
               overlap { AlignedFloats (p.size), AlignedFloats (p.size) },
               emitSteps (std::max<std::size_t> (1, p.size / 2048)),
               productChunks (std::max<std::size_t> (1, p.size / 2048)),
-              ticksPerBlock (p.size / tick)
+              // The larger groups skip the first group's block-end ticks (see step).
+              ticksPerBlock (immediate ? p.size / tick : p.size / tick - p.size / firstPartition)
         {
             assert (immediate || p.offset == 2 * p.size - firstPartition);
             // Both kernel sets, both transforms, every emission chunk.
@@ -493,6 +504,10 @@ private:
         if (incoming.active)
             transformKernel (false);
 
+        // At the first group's block ends, which must do its whole block-end
+        // work there, the other groups do none: their work is spread over the
+        // other ticks, so those block ends stand out less.
+        const bool firstBlockEnds = ((now + 1) & (first - 1)) == 0;
         for (auto& g : groups)
         {
             const bool boundary = ((now + 1) & (g->part.size - 1)) == 0;
@@ -515,7 +530,8 @@ private:
                     g->finish (*this); // nothing left, unless a reset cut a block short
                     g->beginBlock (now, *this);
                 }
-                g->pace (*this);
+                if (! firstBlockEnds)
+                    g->pace (*this);
             }
         }
 

@@ -19,7 +19,7 @@
 //          must stream, with no transforms and no bookkeeping.
 // Engines run in alternating rounds so that they share the machine's state.
 // Prints CPU time per second of audio (512-sample host blocks) and the time
-// of single 64-sample host callbacks.
+// of single 64-sample host callbacks, pooled and per place in the schedule.
 
 #include "dsp/Convolution.h"
 #include "dsp/NonUniformConvolution.h"
@@ -337,6 +337,30 @@ private:
     float sink = 0.0f;
 };
 
+// The same work in every callback (transform pairs of 1024 points, about as
+// much as the non-uniform engines do on average at 64 samples): its spread of
+// callback times is the machine's own, from interrupts, other processes and
+// the hypervisor.
+class FixedWork final : public Engine
+{
+public:
+    void process (const float* const* in, float* const* out, std::size_t n) override
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            std::copy_n (in[0], n, block.begin());
+            fft.forward (block);
+            fft.inverse (block);
+        }
+        for (std::size_t c = 0; c < 2; ++c)
+            std::fill_n (out[c], n, block[1] * 1e-9f);
+    }
+
+private:
+    FFT<spectrumSize> fft;
+    FFT<spectrumSize>::Buffer block {};
+};
+
 // Runs a unit impulse through the engine in host blocks and compares the
 // output with the response at the engine's latency (its largest sample).
 struct ResponseCheck
@@ -437,7 +461,7 @@ bool printResponseChecks (std::vector<Named>& engines, const Stereo& ir, std::si
     bool ok = true;
     for (auto& e : engines)
     {
-        if (e.name == "floor")
+        if (e.name == "floor" || e.name == "fixed")
             continue;
         const auto check = checkResponse (*e.engine, ir, hostBlock);
         const bool good = check.worstError < 1e-4;
@@ -553,16 +577,23 @@ int main()
         engines.push_back ({ "juce", std::make_unique<Juce> (ir, hostBlock) });
         engines.push_back ({ "nu512", std::make_unique<OursNonUniform> (ir, 512) });
         engines.push_back ({ "nu1024", std::make_unique<OursNonUniform> (ir, 1024) });
+        engines.push_back ({ "fixed", std::make_unique<FixedWork>() });
 
         std::printf ("\nResponse check, 64-sample host blocks:\n");
         ok = printResponseChecks (engines, ir, hostBlock) && ok;
 
+        // Rounds of two largest partitions: every engine's schedule repeats
+        // from round to round, so the same callback of each round does the
+        // same work, and its least time over the rounds is that work's cost
+        // without the machine's interruptions.
+        const Source periodic (2 * 16384);
+        const std::size_t perRound = periodic.samples[0].size() / hostBlock;
         std::vector<std::vector<double>> cpu (engines.size()), wall (engines.size());
         for (int r = 0; r < rounds; ++r)
             for (std::size_t turn = 0; turn < engines.size(); ++turn)
             {
                 const std::size_t e = (static_cast<std::size_t> (r) + turn) % engines.size();
-                runRound (*engines[e].engine, source, hostBlock, &cpu[e], &wall[e]);
+                runRound (*engines[e].engine, periodic, hostBlock, &cpu[e], &wall[e]);
             }
 
         std::printf ("\nSingle 64-sample callback (%zu callbacks each), microseconds:\n", cpu[0].size());
@@ -583,12 +614,20 @@ int main()
         std::printf ("  ratio: ours/zita p99 %.3f (target <= 0.3)   ours/juce p99 %.3f\n", p99[0] / p99[1],
                      p99[0] / p99[2]);
         const double budget = 1e6 * hostBlock / sampleRate;
-        for (std::size_t e = 3; e <= 4; ++e)
-            std::printf ("  %s: p99/mean %.2f (target <= 3)   p99.9 %.1f us = %.1f %% of the %.0f us budget "
-                         "(target <= 25 %%)\n",
-                         engines[e].name.c_str(), p99[e] / (std::accumulate (cpu[e].begin(), cpu[e].end(), 0.0)
-                                                            / static_cast<double> (cpu[e].size())),
-                         percentile (cpu[e], 0.999), 100.0 * percentile (cpu[e], 0.999) / budget, budget);
+        auto mean = [] (const std::vector<double>& v)
+        { return std::accumulate (v.begin(), v.end(), 0.0) / static_cast<double> (v.size()); };
+        for (std::size_t e = 3; e < engines.size(); ++e)
+        {
+            std::vector<double> least (perRound, INFINITY);
+            for (std::size_t i = 0; i < cpu[e].size(); ++i)
+                least[i % perRound] = std::min (least[i % perRound], cpu[e][i]);
+            std::printf ("  %-6s p99/mean %.2f (target <= 3)   p99.9 %.1f us = %.1f %% of the %.0f us budget "
+                         "(target <= 25 %%);  work alone (least of each callback over the rounds): p99/mean %.2f, "
+                         "p99.9 %.1f us\n",
+                         engines[e].name.c_str(), p99[e] / mean (cpu[e]), percentile (cpu[e], 0.999),
+                         100.0 * percentile (cpu[e], 0.999) / budget, budget, percentile (least, 0.99) / mean (least),
+                         percentile (least, 0.999));
+        }
     }
 
     if (! ok)

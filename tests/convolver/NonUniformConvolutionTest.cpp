@@ -170,25 +170,32 @@ TEST (SlicedRealFFT, MatchesFFTAndInverts)
 }
 
 //==============================================================================
-TEST (NonUniformConvolution, PartitionPlanDoublesFromTheFirstSize)
+TEST (NonUniformConvolution, PartitionPlanGrowsFromTheFirstSize)
 {
-    const auto plan = NonUniformConvolution::partitionPlan (351232, 512, 16384);
-    const std::vector<std::size_t> sizes { 512, 1024, 2048, 4096, 8192, 16384 };
-    ASSERT_EQ (plan.size(), sizes.size());
-    std::size_t offset = 0;
-    for (std::size_t g = 0; g < plan.size(); ++g)
+    struct Case
     {
-        EXPECT_EQ (plan[g].size, sizes[g]);
-        EXPECT_EQ (plan[g].offset, offset);
-        // Each larger group's output for a block is due one block after the block completes.
-        if (g > 0)
+        std::size_t first;
+        std::vector<std::size_t> sizes;
+    };
+    for (const auto& c : { Case { 512, { 512, 2048, 8192, 16384 } }, Case { 1024, { 1024, 4096, 16384 } } })
+    {
+        const auto plan = NonUniformConvolution::partitionPlan (351232, c.first, 16384);
+        ASSERT_EQ (plan.size(), c.sizes.size());
+        std::size_t offset = 0;
+        for (std::size_t g = 0; g < plan.size(); ++g)
         {
-            EXPECT_EQ (plan[g].offset, 2 * plan[g].size - 512);
+            EXPECT_EQ (plan[g].size, c.sizes[g]);
+            EXPECT_EQ (plan[g].offset, offset);
+            // Each larger group's output for a block is due one block after the block completes.
+            if (g > 0)
+            {
+                EXPECT_EQ (plan[g].offset, 2 * plan[g].size - c.first);
+            }
+            offset += plan[g].size * plan[g].count;
         }
-        offset += plan[g].size * plan[g].count;
+        EXPECT_GE (offset, 351232u);
+        EXPECT_LT (offset - 351232u, 16384u);
     }
-    EXPECT_GE (offset, 351232u);
-    EXPECT_LT (offset - 351232u, 16384u);
 }
 
 //==============================================================================

@@ -26,6 +26,7 @@
 // 6 x 2048, 2 x 8192, then 16384s.) Fourfold growth needs a few more products
 // of spectra than doubling but far fewer transforms per sample: about a
 // quarter less work for a long kernel.
+//
 // Each group is a uniform partitioned convolver of its own block size S: the
 // spectrum of every completed input block of S samples (zero-padded to 2S) is
 // kept in a ring, and the sum over its partitions of spectrum x kernel
@@ -38,9 +39,11 @@
 // block completes: its whole work for that block (forward transform, products,
 // inverse transform, overlap-add into the output) is cut into steps and spread
 // evenly over those S samples, with the transforms themselves cut into steps
-// by SlicedRealFFT. Steps run every `tick` samples; no call does a whole large
-// transform, and all work runs on the calling thread, so the output never
-// depends on timing.
+// by SlicedRealFFT. Steps run every `tick` samples, except at the first
+// group's block ends, which carry that group's own block-end work; no call
+// does a whole large transform, and all work runs on the calling thread, so
+// the output never depends on timing (nor on the host's block sizes: the same
+// work falls at the same samples).
 //
 // Kernel switches. setKernel hands in a new kernel; its partitions are
 // transformed a step at a time over the next `switchSpread` samples, group by
@@ -172,7 +175,7 @@ public:
 
     std::size_t latency() const noexcept { return first - 1; }
 
-    const std::vector<PartitionGroup> plan() const
+    std::vector<PartitionGroup> plan() const
     {
         std::vector<PartitionGroup> p;
         for (const auto& g : groups)

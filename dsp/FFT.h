@@ -28,36 +28,65 @@ inline std::mutex& fftPlannerMutex()
 
 namespace fftDetail
 {
-// The spectral multiply-accumulate of FFT<2 * Half>, compiled once for the
-// baseline instruction set and once for AVX2 with FMA; FFT picks one at
-// construction.
-template <std::size_t Half>
-[[gnu::always_inline]] inline void multiplyAccumulateBody (const float* __restrict a, const float* __restrict b,
-                                                          float* __restrict acc, float scale) noexcept
+// The spectral multiply-accumulate over packed spectra of 2 * half floats,
+// compiled once for the baseline instruction set and once for AVX2 with FMA;
+// the caller picks one at construction. FFT<N> passes half as a constant, so
+// its copies are specialised for the size.
+//
+// The complex bins 0 .. count-1 of spectra that start at a, b and acc (real
+// parts there, imaginary parts half floats on).
+[[gnu::always_inline]] inline void multiplyAccumulateSpan (const float* __restrict a, const float* __restrict b,
+                                                          float* __restrict acc, std::size_t half,
+                                                          std::size_t count, float scale) noexcept
+{
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        const float ar = a[k], ai = a[half + k];
+        const float br = b[k], bi = b[half + k];
+        acc[k] += (ar * br - ai * bi) * scale;
+        acc[half + k] += (ar * bi + ai * br) * scale;
+    }
+}
+
+// Bins begin .. end-1 of whole packed spectra.
+[[gnu::always_inline]] inline void multiplyAccumulateBins (const float* a, const float* b, float* acc,
+                                                          std::size_t half, std::size_t begin, std::size_t end,
+                                                          float scale) noexcept
 {
     const float dc = acc[0] + a[0] * b[0] * scale;
-    const float nyquist = acc[Half] + a[Half] * b[Half] * scale;
+    const float nyquist = acc[half] + a[half] * b[half] * scale;
 
-    for (std::size_t k = 0; k < Half; ++k)
-    {
-        const float ar = a[k], ai = a[Half + k];
-        const float br = b[k], bi = b[Half + k];
-        acc[k] += (ar * br - ai * bi) * scale;
-        acc[Half + k] += (ar * bi + ai * br) * scale;
-    }
+    multiplyAccumulateSpan (a + begin, b + begin, acc + begin, half, end - begin, scale);
 
     // Slot 0 of each half holds a real bin; the loop treated the two as one
     // complex value, so put the real products back.
-    acc[0] = dc;
-    acc[Half] = nyquist;
+    if (begin == 0)
+    {
+        acc[0] = dc;
+        acc[half] = nyquist;
+    }
+}
+
+[[gnu::always_inline]] inline void multiplyAccumulateBody (const float* a, const float* b, float* acc,
+                                                          std::size_t half, float scale) noexcept
+{
+    multiplyAccumulateBins (a, b, acc, half, 0, half, scale);
 }
 
 using MultiplyAccumulate = void (*) (const float*, const float*, float*, float) noexcept;
+using MultiplyAccumulateBins = void (*) (const float*, const float*, float*, std::size_t, std::size_t, std::size_t,
+                                         float) noexcept;
 
 template <std::size_t Half>
 void multiplyAccumulateBaseline (const float* a, const float* b, float* acc, float scale) noexcept
 {
-    multiplyAccumulateBody<Half> (a, b, acc, scale);
+    multiplyAccumulateBody (a, b, acc, Half, scale);
+}
+
+inline void multiplyAccumulateBinsBaseline (const float* a, const float* b, float* acc, std::size_t half,
+                                            std::size_t begin, std::size_t end, float scale) noexcept
+{
+    multiplyAccumulateBins (a, b, acc, half, begin, end, scale);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -65,22 +94,42 @@ template <std::size_t Half>
 [[gnu::target ("avx2,fma")]] void multiplyAccumulateAvx2 (const float* a, const float* b, float* acc,
                                                           float scale) noexcept
 {
-    multiplyAccumulateBody<Half> (a, b, acc, scale);
+    multiplyAccumulateBody (a, b, acc, Half, scale);
+}
+
+[[gnu::target ("avx2,fma")]] inline void multiplyAccumulateBinsAvx2 (const float* a, const float* b, float* acc,
+                                                                     std::size_t half, std::size_t begin,
+                                                                     std::size_t end, float scale) noexcept
+{
+    multiplyAccumulateBins (a, b, acc, half, begin, end, scale);
+}
+
+inline bool hasAvx2AndFma() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
 }
 
 template <std::size_t Half>
 MultiplyAccumulate pickMultiplyAccumulate() noexcept
 {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-        return &multiplyAccumulateAvx2<Half>;
-    return &multiplyAccumulateBaseline<Half>;
+    return hasAvx2AndFma() ? &multiplyAccumulateAvx2<Half> : &multiplyAccumulateBaseline<Half>;
+}
+
+inline MultiplyAccumulateBins pickMultiplyAccumulateBins() noexcept
+{
+    return hasAvx2AndFma() ? &multiplyAccumulateBinsAvx2 : &multiplyAccumulateBinsBaseline;
 }
 #else
 template <std::size_t Half>
 MultiplyAccumulate pickMultiplyAccumulate() noexcept
 {
     return &multiplyAccumulateBaseline<Half>;
+}
+
+inline MultiplyAccumulateBins pickMultiplyAccumulateBins() noexcept
+{
+    return &multiplyAccumulateBinsBaseline;
 }
 #endif
 } // namespace fftDetail

@@ -1,8 +1,17 @@
 // Convolver benchmark. One stereo 353,280-tap response at 48 kHz, run through
 //   ours   head Convolution<float, 512, 4> + tail Convolution<float, 512, 686>
 //          per channel, fed per sample as the processor feeds them;
+//   nu512, nu1024
+//          head Convolution<float, 512, 4> per sample + tail
+//          NonUniformConvolution (first partition 512 or 1024, largest 16384)
+//          in host blocks, its output delayed to line up with the head's;
 //   zita   zita-convolver, uniform 512-sample partitions, vector mode,
 //          single-threaded (quantum = partition = 512, behind a block FIFO);
+//   zita-nu4096, zita-nu8192
+//          zita-convolver non-uniform: first partition 512, largest as named
+//          (16384 is beyond its limit, Convproc::MAXPART);
+//          its larger partitions run in its own threads, so all engines are
+//          timed by the CPU time of the whole process;
 //   juce   juce::dsp::Convolution with 512 samples of latency (uniform
 //          512-sample partitions);
 //   floor  the spectral multiply-accumulate loop alone, over all kernel and
@@ -10,9 +19,10 @@
 //          must stream, with no transforms and no bookkeeping.
 // Engines run in alternating rounds so that they share the machine's state.
 // Prints CPU time per second of audio (512-sample host blocks) and the time
-// of single 64-sample host callbacks.
+// of single 64-sample host callbacks, pooled and per place in the schedule.
 
 #include "dsp/Convolution.h"
+#include "dsp/NonUniformConvolution.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <zita-convolver.h>
@@ -22,8 +32,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +55,14 @@ double threadCpuMicroseconds()
 {
     timespec ts {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double> (ts.tv_sec) * 1e6 + static_cast<double> (ts.tv_nsec) * 1e-3;
+}
+
+// All threads of the process: zita-convolver's own threads included.
+double processCpuMicroseconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double> (ts.tv_sec) * 1e6 + static_cast<double> (ts.tv_nsec) * 1e-3;
 }
 
@@ -134,16 +154,80 @@ private:
     std::array<Channel, 2> channels;
 };
 
+// The head as today; the tail non-uniform, its extra latency (first - 512)
+// taken out of the delay that lines the tail up behind the head.
+class OursNonUniform final : public Engine
+{
+public:
+    OursNonUniform (const Stereo& ir, std::size_t firstPartition)
+    {
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            auto& ch = channels[c];
+            std::array<float, partition> samples {};
+            for (std::size_t k = 0; k < headPartitions; ++k)
+            {
+                std::copy_n (ir[c].begin() + static_cast<long> (k * partition), partition, samples.begin());
+                ch.head->load_partition (k, samples);
+            }
+            constexpr std::size_t headLength = headPartitions * partition;
+            ch.tail.prepare (irLength - headLength, firstPartition);
+            ch.tail.setKernel (ir[c].data() + headLength, irLength - headLength);
+            // Block ends of the two tails and the head at different callbacks.
+            ch.tail.reset (firstPartition / 4 + c * firstPartition / 2);
+            ch.delay.assign (headLength - (firstPartition - partition), 0.0f);
+        }
+    }
+
+    void process (const float* const* in, float* const* out, std::size_t n) override
+    {
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            auto& ch = channels[c];
+            ch.tail.process (in[c], tail.data(), n);
+            for (std::size_t i = 0; i < n; ++i)
+                out[c][i] = ch.head->processed (in[c][i]) + ch.delayed (tail[i]);
+        }
+    }
+
+    NonUniformConvolution& tailOf (std::size_t c) { return channels[c].tail; }
+
+private:
+    struct Channel
+    {
+        std::unique_ptr<Convolution<float, partition, headPartitions>> head =
+            std::make_unique<Convolution<float, partition, headPartitions>>();
+        NonUniformConvolution tail;
+        std::vector<float> delay;
+        std::size_t delayIndex = 0;
+
+        float delayed (float x)
+        {
+            const float y = delay[delayIndex];
+            delay[delayIndex] = x;
+            delayIndex = delayIndex + 1 == delay.size() ? 0 : delayIndex + 1;
+            return y;
+        }
+    };
+    std::array<Channel, 2> channels;
+    std::array<float, 4096> tail {};
+};
+
 // zita-convolver runs its first partition level in the caller's thread only
 // when the processing quantum equals the partition; smaller host blocks are
 // gathered into 512-sample quanta here, as a host adapter would.
 class Zita final : public Engine
 {
 public:
-    explicit Zita (Stereo& ir)
+    // largestPartition = partition: uniform; larger: non-uniform up to it.
+    explicit Zita (Stereo& ir, std::size_t largestPartition = partition)
     {
         conv.set_options (Convproc::OPT_VECTOR_MODE);
-        conv.configure (2, 2, irLength, partition, partition, partition, 0.5f);
+        if (conv.configure (2, 2, irLength, partition, partition, static_cast<unsigned> (largestPartition), 0.5f) != 0)
+        {
+            std::fprintf (stderr, "zita-convolver refused a largest partition of %zu\n", largestPartition);
+            std::abort();
+        }
         for (unsigned c = 0; c < 2; ++c)
             conv.impdata_create (c, c, 1, ir[c].data(), 0, static_cast<int> (irLength));
         conv.start_process (0, SCHED_OTHER);
@@ -253,6 +337,30 @@ private:
     float sink = 0.0f;
 };
 
+// The same work in every callback (transform pairs of 1024 points, about as
+// much as the non-uniform engines do on average at 64 samples): its spread of
+// callback times is the machine's own, from interrupts, other processes and
+// the hypervisor.
+class FixedWork final : public Engine
+{
+public:
+    void process (const float* const* in, float* const* out, std::size_t n) override
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            std::copy_n (in[0], n, block.begin());
+            fft.forward (block);
+            fft.inverse (block);
+        }
+        for (std::size_t c = 0; c < 2; ++c)
+            std::fill_n (out[c], n, block[1] * 1e-9f);
+    }
+
+private:
+    FFT<spectrumSize> fft;
+    FFT<spectrumSize>::Buffer block {};
+};
+
 // Runs a unit impulse through the engine in host blocks and compares the
 // output with the response at the engine's latency (its largest sample).
 struct ResponseCheck
@@ -313,7 +421,7 @@ double runRound (Engine& engine, const Source& source, std::size_t hostBlock, st
     std::array<std::vector<float>, 2> out { std::vector<float> (hostBlock), std::vector<float> (hostBlock) };
     float* o[2] = { out[0].data(), out[1].data() };
 
-    const double start = threadCpuMicroseconds();
+    const double start = processCpuMicroseconds();
     for (std::size_t t = 0; t + hostBlock <= length; t += hostBlock)
     {
         const float* i[2] = { source.samples[0].data() + t, source.samples[1].data() + t };
@@ -331,7 +439,7 @@ double runRound (Engine& engine, const Source& source, std::size_t hostBlock, st
             engine.process (i, o, hostBlock);
         }
     }
-    return threadCpuMicroseconds() - start;
+    return processCpuMicroseconds() - start;
 }
 
 double percentile (std::vector<double> v, double p)
@@ -353,7 +461,7 @@ bool printResponseChecks (std::vector<Named>& engines, const Stereo& ir, std::si
     bool ok = true;
     for (auto& e : engines)
     {
-        if (e.name == "floor")
+        if (e.name == "floor" || e.name == "fixed")
             continue;
         const auto check = checkResponse (*e.engine, ir, hostBlock);
         const bool good = check.worstError < 1e-4;
@@ -413,6 +521,10 @@ int main()
         engines.push_back ({ "zita", std::make_unique<Zita> (ir) });
         engines.push_back ({ "juce", std::make_unique<Juce> (ir, partition) });
         engines.push_back ({ "floor", std::make_unique<StreamingFloor>() });
+        engines.push_back ({ "nu512", std::make_unique<OursNonUniform> (ir, 512) });
+        engines.push_back ({ "nu1024", std::make_unique<OursNonUniform> (ir, 1024) });
+        engines.push_back ({ "zita-nu4096", std::make_unique<Zita> (ir, 4096) });
+        engines.push_back ({ "zita-nu8192", std::make_unique<Zita> (ir, 8192) });
 
         std::printf ("Response check, 512-sample host blocks:\n");
         ok = printResponseChecks (engines, ir, partition) && ok;
@@ -445,6 +557,15 @@ int main()
         std::printf ("  ratios (median of per-round ratios): ours/zita %.3f (target <= 1.0)   "
                      "ours/floor %.3f (target <= 1.15)   juce/ours %.2f\n",
                      ratio (0, 1), ratio (0, 3), ratio (2, 0));
+
+        std::size_t fastestZita = 6;
+        for (std::size_t e = 7; e < engines.size(); ++e)
+            if (median (perSecond[e]) < median (perSecond[fastestZita]))
+                fastestZita = e;
+        std::printf ("  non-uniform: fastest zita is %s; nu512/%s %.3f, nu1024/%s %.3f (target <= 1.0); "
+                     "nu1024/ours (uniform) %.3f\n",
+                     engines[fastestZita].name.c_str(), engines[fastestZita].name.c_str(), ratio (4, fastestZita),
+                     engines[fastestZita].name.c_str(), ratio (5, fastestZita), ratio (5, 0));
     }
 
     // Single callbacks with 64-sample host blocks.
@@ -454,20 +575,30 @@ int main()
         engines.push_back ({ "ours", std::make_unique<Ours> (ir) });
         engines.push_back ({ "zita", std::make_unique<Zita> (ir) });
         engines.push_back ({ "juce", std::make_unique<Juce> (ir, hostBlock) });
+        engines.push_back ({ "nu512", std::make_unique<OursNonUniform> (ir, 512) });
+        engines.push_back ({ "nu1024", std::make_unique<OursNonUniform> (ir, 1024) });
+        engines.push_back ({ "fixed", std::make_unique<FixedWork>() });
 
         std::printf ("\nResponse check, 64-sample host blocks:\n");
         ok = printResponseChecks (engines, ir, hostBlock) && ok;
 
+        // Rounds of two largest partitions: every engine's schedule repeats
+        // from round to round, so the same callback of each round does the
+        // same work, and its least time over the rounds is that work's cost
+        // without the machine's interruptions.
+        const Source periodic (2 * 16384);
+        const std::size_t perRound = periodic.samples[0].size() / hostBlock;
         std::vector<std::vector<double>> cpu (engines.size()), wall (engines.size());
         for (int r = 0; r < rounds; ++r)
             for (std::size_t turn = 0; turn < engines.size(); ++turn)
             {
                 const std::size_t e = (static_cast<std::size_t> (r) + turn) % engines.size();
-                runRound (*engines[e].engine, source, hostBlock, &cpu[e], &wall[e]);
+                runRound (*engines[e].engine, periodic, hostBlock, &cpu[e], &wall[e]);
             }
 
         std::printf ("\nSingle 64-sample callback (%zu callbacks each), microseconds:\n", cpu[0].size());
-        std::printf ("  %-6s %8s %8s %8s %10s %10s\n", "", "mean", "p99", "max", "wall p99", "wall max");
+        std::printf ("  %-6s %8s %8s %8s %8s %9s %10s %10s\n", "", "mean", "p99", "p99.9", "max", "p99/mean",
+                     "wall p99", "wall max");
         std::vector<double> p99;
         for (std::size_t e = 0; e < engines.size(); ++e)
         {
@@ -476,11 +607,27 @@ int main()
                 mean += v;
             mean /= static_cast<double> (cpu[e].size());
             p99.push_back (percentile (cpu[e], 0.99));
-            std::printf ("  %-6s %8.1f %8.1f %8.1f %10.1f %10.1f\n", engines[e].name.c_str(), mean, p99[e],
-                         percentile (cpu[e], 1.0), percentile (wall[e], 0.99), percentile (wall[e], 1.0));
+            std::printf ("  %-6s %8.1f %8.1f %8.1f %8.1f %9.2f %10.1f %10.1f\n", engines[e].name.c_str(), mean, p99[e],
+                         percentile (cpu[e], 0.999), percentile (cpu[e], 1.0), p99[e] / mean,
+                         percentile (wall[e], 0.99), percentile (wall[e], 1.0));
         }
         std::printf ("  ratio: ours/zita p99 %.3f (target <= 0.3)   ours/juce p99 %.3f\n", p99[0] / p99[1],
                      p99[0] / p99[2]);
+        const double budget = 1e6 * hostBlock / sampleRate;
+        auto mean = [] (const std::vector<double>& v)
+        { return std::accumulate (v.begin(), v.end(), 0.0) / static_cast<double> (v.size()); };
+        for (std::size_t e = 3; e < engines.size(); ++e)
+        {
+            std::vector<double> least (perRound, INFINITY);
+            for (std::size_t i = 0; i < cpu[e].size(); ++i)
+                least[i % perRound] = std::min (least[i % perRound], cpu[e][i]);
+            std::printf ("  %-6s p99/mean %.2f (target <= 3)   p99.9 %.1f us = %.1f %% of the %.0f us budget "
+                         "(target <= 25 %%);  work alone (least of each callback over the rounds): p99/mean %.2f, "
+                         "p99.9 %.1f us\n",
+                         engines[e].name.c_str(), p99[e] / mean (cpu[e]), percentile (cpu[e], 0.999),
+                         100.0 * percentile (cpu[e], 0.999) / budget, budget, percentile (least, 0.99) / mean (least),
+                         percentile (least, 0.999));
+        }
     }
 
     if (! ok)

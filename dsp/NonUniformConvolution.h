@@ -1,0 +1,668 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "SlicedFFT.h"
+
+// Non-uniformly partitioned overlap-add FFT convolver for long kernels, one
+// channel, one sample in and one sample out (or blocks of any length). The
+// output lags the exact linear convolution by firstPartition - 1 samples, as a
+// uniform Convolution with blocks of that size.
+//
+// Partitions. The kernel is cut into groups of equal partitions, sizes
+// growing fourfold from the first partition P up to the largest L (the last
+// step smaller if need be), each group starting where the next one's output
+// can be due:
+//   7 partitions of P at taps 0 .. 7P, then 6 of 4P from 7P, 6 of 16P from 31P,
+//   ..., and as many of L as the kernel needs from 2L - P on.
+// (P = 1024, L = 16384: 7 x 1024, 6 x 4096, then 16384s; P = 512: 7 x 512,
+// 6 x 2048, 2 x 8192, then 16384s.) Fourfold growth needs a few more products
+// of spectra than doubling but far fewer transforms per sample: about a
+// quarter less work for a long kernel.
+//
+// Each group is a uniform partitioned convolver of its own block size S: the
+// spectrum of every completed input block of S samples (zero-padded to 2S) is
+// kept in a ring, and the sum over its partitions of spectrum x kernel
+// partition is transformed back and overlap-added into the output.
+//
+// Spreading the work. The first group works as Convolution: its block-end
+// transforms run in the call that completes the block; the products with
+// older spectra are accumulated over the block before. Every larger group
+// starts at tap 2S - P, so its output for a block is due S samples after the
+// block completes: its whole work for that block (forward transform, products,
+// inverse transform, overlap-add into the output) is cut into steps and spread
+// evenly over those S samples, with the transforms themselves cut into steps
+// by SlicedRealFFT. Steps run every `tick` samples, except at the first
+// group's block ends, which carry that group's own block-end work; no call
+// does a whole large transform, and all work runs on the calling thread, so
+// the output never depends on timing (nor on the host's block sizes: the same
+// work falls at the same samples).
+//
+// Kernel switches. setKernel hands in a new kernel; its partitions are
+// transformed a step at a time over the next `switchSpread` samples, group by
+// group from the start of the kernel. A group whose new partitions are ready
+// (and whose predecessor has begun its change) computes its output with both
+// kernels for a few blocks and crossfades from the old to the new one over
+// `fadeLength` samples (a smootherstep curve, so neither the gain nor its
+// first two derivatives jump). Early parts of the kernel thus change first and
+// no part changes with a step. Once every group has crossed over, the output
+// is exactly that of a convolver that always had the new kernel.
+//
+// Everything is allocated in prepare; reset, setKernel, processed and process
+// allocate nothing. Non-finite samples (input or kernel) are taken as silence.
+class NonUniformConvolution
+{
+public:
+    static constexpr std::size_t tick = 64;              // samples between work steps
+    static constexpr std::size_t fadeLength = 4096;      // crossfade of each group at a kernel switch
+    static constexpr std::size_t switchSpread = 32768;   // samples over which a switch's transforms spread
+    static constexpr std::size_t growth = 4;             // partition size ratio of successive groups
+
+    // A switch completes within switchSpread + 3 L + fadeLength samples of its start.
+    static constexpr std::size_t longestSwitch (std::size_t largestPartition) noexcept
+    {
+        return switchSpread + 3 * largestPartition + fadeLength;
+    }
+
+    struct PartitionGroup
+    {
+        std::size_t size;   // S, samples per partition
+        std::size_t offset; // first tap
+        std::size_t count;  // partitions
+    };
+
+    // The groups covering `length` taps, first partition P, largest L (powers
+    // of two, P <= L): each group's partitions reach to 2 S' - P, S' the next
+    // group's size.
+    static std::vector<PartitionGroup> partitionPlan (std::size_t length, std::size_t first, std::size_t largest)
+    {
+        std::vector<PartitionGroup> plan;
+        std::size_t offset = 0;
+        std::size_t size = first;
+        while (offset < length)
+        {
+            const std::size_t needed = (length - offset + size - 1) / size;
+            const std::size_t next = std::min (growth * size, largest);
+            // The next group starts where its output is due: at 2 next - P.
+            const std::size_t count = size == largest ? needed : std::min (needed, (2 * next - first - offset) / size);
+            plan.push_back ({ size, offset, count });
+            offset += count * size;
+            size = next;
+        }
+        return plan;
+    }
+
+    NonUniformConvolution() = default;
+    NonUniformConvolution (const NonUniformConvolution&) = delete;
+    NonUniformConvolution& operator= (const NonUniformConvolution&) = delete;
+
+    // Allocates everything for kernels of up to maxKernelLength taps; the
+    // kernel is then silent until the first setKernel. Not for the audio thread.
+    void prepare (std::size_t maxKernelLength, std::size_t firstPartition = 512, std::size_t largestPartition = 16384)
+    {
+        assert (firstPartition >= 2 * tick && (firstPartition & (firstPartition - 1)) == 0);
+        assert (largestPartition >= firstPartition && (largestPartition & (largestPartition - 1)) == 0);
+
+        first = firstPartition;
+        largest = largestPartition;
+        maxLength = maxKernelLength;
+        groups.clear();
+        for (const auto& part : partitionPlan (std::max<std::size_t> (1, maxKernelLength), first, largest))
+            groups.push_back (std::make_unique<Group> (part, first));
+
+        ring = 2 * largest;
+        input = AlignedFloats (ring);
+        output = AlignedFloats (ring);
+
+        std::size_t biggest = 0;
+        for (const auto& g : groups)
+            if (g->part.size > groups[biggest]->part.size)
+                biggest = static_cast<std::size_t> (&g - groups.data());
+        switchScratch = std::make_unique<SlicedRealFFT::Scratch> (*groups[biggest]->fft);
+
+        loaded = false;
+        incoming = {};
+        requested = {};
+        reset();
+    }
+
+    // Silent history and output, kernel kept. A switch in progress (and one
+    // waiting) is completed at once, transforms and all, so this call may take
+    // milliseconds then. With a phase, the current first-partition block starts
+    // with that many samples of silence already in it: the output does not
+    // depend on the phase, only which calls do the block-end work does.
+    void reset (std::size_t phase = 0) noexcept
+    {
+        while (incoming.active || requested.pending)
+            completeSwitch();
+
+        // A multiple of every block size, so that every block before the first sample is silent.
+        now = ring + phase % first;
+        restart();
+    }
+
+    // Hands in a new kernel of `length` taps (more than prepare's maximum are
+    // ignored). The samples are read, not copied: they must stay valid and
+    // unchanged until switching() is false. The first kernel after prepare is
+    // loaded at once, in this call, and meets the input from then on (as after
+    // a reset, the block phase kept). Later ones come in gradually, earliest
+    // taps first, over at most longestSwitch (largest partition) samples. A
+    // kernel handed in while a switch runs waits for it to end; only the
+    // latest one waiting is kept.
+    void setKernel (const float* samples, std::size_t length) noexcept
+    {
+        requested = { samples, std::min (length, maxLength), true };
+        if (! loaded)
+        {
+            loaded = true;
+            completeSwitch();
+            restart();
+        }
+        else if (! incoming.active)
+        {
+            beginSwitch();
+        }
+    }
+
+    bool switching() const noexcept { return incoming.active || requested.pending; }
+
+    std::size_t latency() const noexcept { return first - 1; }
+
+    std::vector<PartitionGroup> plan() const
+    {
+        std::vector<PartitionGroup> p;
+        for (const auto& g : groups)
+            p.push_back (g->part);
+        return p;
+    }
+
+    float processed (float x) noexcept
+    {
+        const std::size_t i = now & (ring - 1);
+        input[i] = finiteOrZero (x);
+        if (((now + 1) & (tick - 1)) == 0)
+            step();
+        const float y = output[i];
+        output[i] = 0.0f;
+        ++now;
+        return y;
+    }
+
+    // The same as processed over n samples, in and out (in may equal out).
+    void process (const float* in, float* out, std::size_t n) noexcept
+    {
+        while (n > 0)
+        {
+            const std::size_t start = now & (ring - 1);
+            const std::size_t run = std::min (n, tick - (now & (tick - 1)));
+            float* __restrict x = input.data() + start;
+            for (std::size_t j = 0; j < run; ++j)
+                x[j] = finiteOrZero (in[j]);
+            now += run - 1;
+            if (((now + 1) & (tick - 1)) == 0)
+                step();
+            ++now;
+            float* __restrict y = output.data() + start;
+            for (std::size_t j = 0; j < run; ++j)
+            {
+                out[j] = y[j];
+                y[j] = 0.0f;
+            }
+            in += run;
+            out += run;
+            n -= run;
+        }
+    }
+
+private:
+    // Silent history and output from sample `now` on.
+    void restart() noexcept
+    {
+        input.clear();
+        output.clear();
+        for (auto& g : groups)
+            g->restart (now, *this);
+    }
+
+    // Branch-free, so that the copying loop vectorises: inf - inf and NaN - NaN are NaN.
+    static float finiteOrZero (float x) noexcept { return x - x == 0.0f ? x : 0.0f; }
+
+    // smootherstep: 0 before the fade, 1 after, continuous with two derivatives.
+    static float fadeIn (std::uint64_t t, std::uint64_t fadeStart) noexcept
+    {
+        if (t < fadeStart)
+            return 0.0f;
+        if (t >= fadeStart + fadeLength)
+            return 1.0f;
+        const float u = static_cast<float> (t - fadeStart) / static_cast<float> (fadeLength);
+        return u * u * u * (u * (6.0f * u - 15.0f) + 10.0f);
+    }
+
+    // One step of a group's work for a block.
+    enum class Work : std::uint8_t
+    {
+        accumulate, // kernel set `set`, chunk `index` of the products (partition index / productChunks)
+        forward,    // forward transform step `index` of the completed block
+        inverse,    // inverse transform step `index` of the sum for kernel set `set`
+        emit        // overlap-add chunk `index` into the output
+    };
+
+    struct Unit
+    {
+        Work work;
+        std::uint8_t set;
+        std::uint32_t index;
+        double end; // cost of this and all earlier units of the block
+    };
+
+    enum class Change : std::uint8_t
+    {
+        none,         // one kernel set in use
+        transforming, // a new kernel's partitions are being transformed
+        ready,        // transformed, waiting to start the crossfade
+        crossing      // computing both sets, fading from old to new
+    };
+
+    struct Group
+    {
+        Group (const PartitionGroup& p, std::size_t firstPartition)
+            : part (p),
+              immediate (p.size == firstPartition && p.offset == 0),
+              fft (std::make_unique<SlicedRealFFT> (2 * p.size)),
+              scratch (std::make_unique<SlicedRealFFT::Scratch> (*fft)),
+              history (2 * p.size * p.count),
+              kernel { AlignedFloats (2 * p.size * p.count), AlignedFloats (2 * p.size * p.count) },
+              sum { AlignedFloats (2 * p.size), AlignedFloats (2 * p.size) },
+              result { AlignedFloats (2 * p.size), AlignedFloats (2 * p.size) },
+              overlap { AlignedFloats (p.size), AlignedFloats (p.size) },
+              emitSteps (std::max<std::size_t> (1, p.size / 2048)),
+              productChunks (std::max<std::size_t> (1, p.size / 2048)),
+              // The larger groups skip the first group's block-end ticks (see step).
+              ticksPerBlock (immediate ? p.size / tick : p.size / tick - p.size / firstPartition)
+        {
+            assert (immediate || p.offset == 2 * p.size - firstPartition);
+            // Both kernel sets, both transforms, every emission chunk.
+            units.reserve (2 * p.count * productChunks + 3 * fft->forwardSteps() + emitSteps + 4);
+        }
+
+        float* spectrum (AlignedFloats& a, std::size_t index) noexcept { return a.data() + 2 * part.size * index; }
+
+        // Back to silence at sample `now`: the block in progress then is the
+        // first one with any input in it.
+        void restart (std::uint64_t now, NonUniformConvolution& owner) noexcept
+        {
+            history.clear();
+            for (int s = 0; s < 2; ++s)
+            {
+                sum[s].clear();
+                overlap[s].clear();
+            }
+            newest = 0;
+            change = Change::none;
+            // The last block end before now.
+            const std::uint64_t lastEnd = now / part.size * part.size - 1;
+            if (immediate)
+            {
+                beginBlock (lastEnd, owner);
+            }
+            else
+            {
+                units.clear();
+                next = 0;
+                blockEnd = lastEnd;
+            }
+        }
+
+        // Plans the work for the block that completed at call t (for the
+        // first group: the block that starts after t) and applies the kernel
+        // change's transitions that fall at this block boundary.
+        void beginBlock (std::uint64_t t, NonUniformConvolution& owner) noexcept
+        {
+            if (change == Change::crossing && --crossingBlocks == 0)
+            {
+                current ^= 1;
+                change = Change::none;
+            }
+            if (change == Change::ready && owner.predecessorHasBegun (*this))
+            {
+                change = Change::crossing;
+                // This block's new sum has no overlap before it: the fade
+                // starts with the next block's output, S samples later.
+                crossingBlocks = 1 + (fadeLength + part.size - 1) / part.size;
+                fadeStart = t + 2 * part.size;
+                overlap[current ^ 1].clear();
+                owner.incoming.fadesEnd = std::max (owner.incoming.fadesEnd, fadeStart + fadeLength);
+            }
+
+            blockEnd = t;
+            newest = (newest + part.count - 1) % part.count;
+            units.clear();
+            next = 0;
+            double cost = 0.0;
+            auto add = [&] (Work w, std::size_t set, std::size_t index, double c)
+            {
+                cost += c;
+                units.push_back ({ w, static_cast<std::uint8_t> (set), static_cast<std::uint32_t> (index), cost });
+            };
+            const double productCost = 8.0 * static_cast<double> (part.size / productChunks);
+            const double emitCost = 4.0 * static_cast<double> (part.size / emitSteps);
+            const int sets = change == Change::crossing ? 2 : 1;
+
+            for (int s = 0; s < sets; ++s)
+                for (std::size_t i = productChunks; i < active[current ^ s] * productChunks; ++i)
+                    add (Work::accumulate, current ^ s, i, productCost);
+            pacedCost = cost;
+            for (std::size_t k = 0; k < fft->forwardSteps(); ++k)
+                add (Work::forward, 0, k, fft->forwardStepCost (k));
+            for (int s = 0; s < sets; ++s)
+            {
+                for (std::size_t i = 0; i < productChunks && active[current ^ s] > 0; ++i)
+                    add (Work::accumulate, current ^ s, i, productCost);
+                for (std::size_t k = 0; k < fft->inverseSteps(); ++k)
+                    add (Work::inverse, current ^ s, k, fft->inverseStepCost (k));
+            }
+            for (std::size_t k = 0; k < emitSteps; ++k)
+                add (Work::emit, 0, k, emitCost * sets);
+            if (! immediate)
+                pacedCost = cost;
+            ticksDone = 0;
+        }
+
+        // Runs the units due after one more tick of the block.
+        void pace (NonUniformConvolution& owner) noexcept
+        {
+            ++ticksDone;
+            const double target = pacedCost * static_cast<double> (ticksDone) / static_cast<double> (ticksPerBlock);
+            while (next < units.size() && (next == 0 ? 0.0 : units[next - 1].end) < target)
+                run (units[next++], owner);
+        }
+
+        void finish (NonUniformConvolution& owner) noexcept
+        {
+            while (next < units.size())
+                run (units[next++], owner);
+        }
+
+        void run (const Unit& u, NonUniformConvolution& owner) noexcept
+        {
+            const float scale = 1.0f / static_cast<float> (2 * part.size);
+            switch (u.work)
+            {
+                case Work::accumulate:
+                {
+                    const std::size_t p = u.index / productChunks, chunk = u.index % productChunks;
+                    const std::size_t bins = part.size / productChunks;
+                    fft->multiplyAccumulate (spectrum (history, (newest + p) % part.count),
+                                             spectrum (kernel[u.set], p), sum[u.set].data(), scale, chunk * bins,
+                                             (chunk + 1) * bins);
+                    break;
+                }
+                case Work::forward:
+                {
+                    // The block: S samples ending at blockEnd, or (first group) starting after it.
+                    const std::uint64_t start = immediate ? blockEnd + 1 : blockEnd + 1 - part.size;
+                    fft->forwardStep (u.index, owner.input.data() + (start & (owner.ring - 1)), part.size, *scratch,
+                                      spectrum (history, newest));
+                    break;
+                }
+                case Work::inverse:
+                    fft->inverseStep (u.index, sum[u.set].data(), *scratch, result[u.set].data());
+                    break;
+                case Work::emit:
+                    emit (u.index, owner);
+                    break;
+            }
+        }
+
+        // Output samples base + [chunk] get the first half of this block's
+        // result plus the overlap of the last; the sums are cleared for the
+        // next block on the way.
+        void emit (std::size_t chunk, NonUniformConvolution& owner) noexcept
+        {
+            const std::size_t length = part.size / emitSteps;
+            const std::size_t from = chunk * length;
+            const std::uint64_t base = blockEnd + part.size;
+            float* const out = owner.output.data();
+            const std::size_t mask = owner.ring - 1;
+
+            const int old = current;
+            float* __restrict r = result[old].data() + from;
+            float* __restrict o = overlap[old].data() + from;
+            if (change != Change::crossing)
+            {
+                // The output block starts one sample before a multiple of S, so it may wrap once.
+                const std::size_t at = (base + from) & mask;
+                const std::size_t beforeWrap = std::min (length, owner.ring - at);
+                float* __restrict y = out + at;
+                for (std::size_t j = 0; j < beforeWrap; ++j)
+                    y[j] += r[j] + o[j];
+                for (std::size_t j = beforeWrap; j < length; ++j)
+                    out[j - beforeWrap] += r[j] + o[j];
+                for (std::size_t j = 0; j < length; ++j)
+                    o[j] = r[part.size + j];
+            }
+            else
+            {
+                float* __restrict rn = result[old ^ 1].data() + from;
+                float* __restrict on = overlap[old ^ 1].data() + from;
+                for (std::size_t j = 0; j < length; ++j)
+                {
+                    const std::uint64_t t = base + from + j;
+                    const float g = fadeIn (t, fadeStart);
+                    out[t & mask] += (1.0f - g) * (r[j] + o[j]) + g * (rn[j] + on[j]);
+                    o[j] = r[part.size + j];
+                    on[j] = rn[part.size + j];
+                }
+                std::fill_n (sum[old ^ 1].data() + 2 * from, 2 * length, 0.0f);
+            }
+            std::fill_n (sum[old].data() + 2 * from, 2 * length, 0.0f);
+        }
+
+        const PartitionGroup part;
+        const bool immediate; // the first group: block-end work in the block-end call
+        std::unique_ptr<SlicedRealFFT> fft;
+        std::unique_ptr<SlicedRealFFT::Scratch> scratch;
+        AlignedFloats history;                // ring of input block spectra
+        std::size_t newest = 0;               // ring index of the spectrum of the block being worked on
+        std::array<AlignedFloats, 2> kernel;  // two kernel sets of partition spectra
+        std::array<std::size_t, 2> active {}; // partitions of each set that are not silent
+        int current = 0;                      // the set in use (the old one while crossing)
+        std::array<AlignedFloats, 2> sum, result, overlap;
+        const std::size_t emitSteps;
+        const std::size_t productChunks;      // each product of spectra is split into this many units
+        const std::size_t ticksPerBlock;
+
+        std::vector<Unit> units;              // this block's work
+        std::size_t next = 0;                 // first unit not run
+        double pacedCost = 0.0;               // cost of the units spread over the ticks
+        std::size_t ticksDone = 0;
+        std::uint64_t blockEnd = 0;           // call at which the block worked on completed (first group: before it)
+
+        Change change = Change::none;
+        std::size_t crossingBlocks = 0;       // blocks left computing both sets
+        std::uint64_t fadeStart = 0;          // output sample at which the fade to the new set starts
+    };
+
+    bool predecessorHasBegun (const Group& g) const noexcept
+    {
+        if (groups.front().get() == &g)
+            return true;
+        for (std::size_t i = 1; i < groups.size(); ++i)
+            if (groups[i].get() == &g)
+                return groups[i - 1]->change == Change::crossing || groups[i - 1]->change == Change::none;
+        return true;
+    }
+
+    // The work at the end of each tick of samples: kernel transforms of a
+    // switch, then each group's block boundary and share of its block's work.
+    void step() noexcept
+    {
+        if (incoming.active)
+            transformKernel (false);
+
+        // At the first group's block ends, which must do its whole block-end
+        // work there, the other groups do none: their work is spread over the
+        // other ticks, so those block ends stand out less.
+        const bool firstBlockEnds = ((now + 1) & (first - 1)) == 0;
+        for (auto& g : groups)
+        {
+            const bool boundary = ((now + 1) & (g->part.size - 1)) == 0;
+            if (g->immediate)
+            {
+                if (boundary)
+                {
+                    g->finish (*this);
+                    g->beginBlock (now, *this);
+                }
+                else
+                {
+                    g->pace (*this);
+                }
+            }
+            else
+            {
+                if (boundary)
+                {
+                    g->finish (*this); // nothing left, unless a reset cut a block short
+                    g->beginBlock (now, *this);
+                }
+                if (! firstBlockEnds)
+                    g->pace (*this);
+            }
+        }
+
+        // Done once every group has crossed and the last fade is out.
+        if (incoming.active && incoming.group == groups.size() && now >= incoming.fadesEnd)
+        {
+            bool crossed = true;
+            for (const auto& g : groups)
+                crossed = crossed && g->change == Change::none;
+            if (crossed)
+            {
+                incoming.active = false;
+                if (requested.pending)
+                    beginSwitch();
+            }
+        }
+    }
+
+    struct Request
+    {
+        const float* samples = nullptr;
+        std::size_t length = 0;
+        bool pending = false;
+    };
+
+    // The kernel transforms of a switch in progress, in kernel order.
+    struct Incoming
+    {
+        bool active = false;
+        Request kernel;
+        std::size_t group = 0, partition = 0, step = 0; // next transform step
+        double done = 0.0, total = 0.0;
+        std::size_t ticks = 0;
+        std::uint64_t fadesEnd = 0; // output sample from which every group is faded over
+    };
+
+    void beginSwitch() noexcept
+    {
+        incoming = {};
+        incoming.active = true;
+        incoming.kernel = requested;
+        requested.pending = false;
+        for (auto& g : groups)
+        {
+            g->change = Change::transforming;
+            for (std::size_t p = 0; p < g->part.count; ++p)
+                incoming.total += partitionCost (*g, p);
+        }
+    }
+
+    std::size_t validTaps (const Group& g, std::size_t p) const noexcept
+    {
+        const std::size_t offset = g.part.offset + p * g.part.size;
+        const std::size_t length = incoming.kernel.samples == nullptr ? 0 : incoming.kernel.length;
+        return offset >= length ? 0 : std::min (g.part.size, length - offset);
+    }
+
+    double partitionCost (const Group& g, std::size_t p) const noexcept
+    {
+        return validTaps (g, p) > 0 ? g.fft->forwardCost() : static_cast<double> (2 * g.part.size);
+    }
+
+    // Transforms the incoming kernel's partitions into each group's spare set:
+    // the share due by this tick, or (all) everything left.
+    void transformKernel (bool all) noexcept
+    {
+        ++incoming.ticks;
+        const double target = incoming.total * static_cast<double> (incoming.ticks) / (switchSpread / tick);
+        while (incoming.group < groups.size() && (all || incoming.done < target))
+        {
+            Group& g = *groups[incoming.group];
+            const int set = g.current ^ 1;
+            float* spectrum = g.spectrum (g.kernel[set], incoming.partition);
+            const std::size_t valid = validTaps (g, incoming.partition);
+            if (valid == 0)
+            {
+                std::fill_n (spectrum, 2 * g.part.size, 0.0f);
+                incoming.done += static_cast<double> (2 * g.part.size);
+                incoming.step = g.fft->forwardSteps();
+            }
+            else
+            {
+                const float* source = incoming.kernel.samples + g.part.offset + incoming.partition * g.part.size;
+                g.fft->forwardStep (incoming.step, source, valid, *switchScratch, spectrum);
+                incoming.done += g.fft->forwardStepCost (incoming.step);
+                ++incoming.step;
+            }
+
+            if (incoming.step == g.fft->forwardSteps())
+            {
+                incoming.step = 0;
+                if (++incoming.partition == g.part.count)
+                {
+                    g.active[set] = 0;
+                    for (std::size_t p = 0; p < g.part.count; ++p)
+                        if (validTaps (g, p) > 0)
+                            g.active[set] = p + 1;
+                    g.change = Change::ready;
+                    incoming.partition = 0;
+                    ++incoming.group;
+                }
+            }
+        }
+    }
+
+    // Finishes the switch in progress (or the waiting one) at once: every
+    // group takes the new kernel without a crossfade.
+    void completeSwitch() noexcept
+    {
+        if (! incoming.active)
+            beginSwitch();
+        transformKernel (true);
+        for (auto& g : groups)
+        {
+            if (g->change == Change::ready || g->change == Change::crossing)
+                g->current ^= 1;
+            g->change = Change::none;
+        }
+        incoming.active = false;
+    }
+
+    std::size_t first = 512, largest = 16384, maxLength = 0;
+    std::vector<std::unique_ptr<Group>> groups;
+    std::size_t ring = 0;        // length of the input and output rings, 2L
+    AlignedFloats input, output; // input samples by call; output sums by call, cleared once read
+    std::uint64_t now = 0;       // call count (plus a multiple of every block size)
+    std::unique_ptr<SlicedRealFFT::Scratch> switchScratch;
+    bool loaded = false;
+    Incoming incoming;
+    Request requested;
+};

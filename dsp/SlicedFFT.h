@@ -1,0 +1,483 @@
+#pragma once
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include <fftw3.h>
+
+#include "FFT.h"
+
+// Zero-initialised floats aligned to fftAlignment, of a size chosen at run
+// time. Allocates only at construction.
+class AlignedFloats
+{
+public:
+    AlignedFloats() = default;
+    explicit AlignedFloats (std::size_t count) : length (count), samples (allocate (count)) {}
+
+    float* data() noexcept { return samples.get(); }
+    const float* data() const noexcept { return samples.get(); }
+    std::size_t size() const noexcept { return length; }
+    float& operator[] (std::size_t i) noexcept { return samples[i]; }
+    float operator[] (std::size_t i) const noexcept { return samples[i]; }
+    void clear() noexcept { std::fill_n (samples.get(), length, 0.0f); }
+
+private:
+    struct Free
+    {
+        void operator() (float* p) const noexcept { std::free (p); }
+    };
+
+    static float* allocate (std::size_t count)
+    {
+        const std::size_t bytes = std::max<std::size_t> (1, (count * sizeof (float) + fftAlignment - 1) / fftAlignment)
+                                  * fftAlignment;
+        auto* p = static_cast<float*> (std::aligned_alloc (fftAlignment, bytes));
+        if (p == nullptr)
+            throw std::bad_alloc();
+        std::fill_n (p, bytes / sizeof (float), 0.0f);
+        return p;
+    }
+
+    std::size_t length = 0;
+    std::unique_ptr<float[], Free> samples;
+};
+
+// Real FFT of N points (a power of two chosen at run time), in the packed
+// spectrum layout and scaling of FFT<N>, done as a sequence of steps that may
+// run in different calls: a large transform's work can be spread over many
+// short audio callbacks instead of landing in one.
+//
+// Up to 2 * maxRow points the transform is FFTW's real one, one step, plus a
+// step that repacks its output (or, inverse, its input). Above, the N real
+// samples are read as H = N/2 complex ones (even samples real, odd imaginary)
+// and their transform split four-step, H = R x M: each "row" step does one
+// M-point transform over the complex samples taken R apart and multiplies it
+// by its twiddles; each "column" step does a chunk of the M R-point
+// transforms across the rows; each "pair" step separates a range of bins of
+// the complex transform into the two real halves' spectra and combines them
+// into the real spectrum. The inverse runs the same kinds of steps backwards:
+// pairs, rows, columns. Between column and pair steps the complex transform
+// is kept as separate real and imaginary arrays, so that the pair loops, which
+// walk bins k and H - k at once, vectorise.
+//
+// A transform in progress keeps all its state in the Scratch passed to its
+// steps (and in its output), so one SlicedRealFFT serves several transforms in
+// progress at once, each with its own Scratch. Plans are made at construction
+// under the process-wide planner lock; steps allocate nothing.
+class SlicedRealFFT
+{
+public:
+    // Largest row transform, in complex points: about two microseconds of work.
+    static constexpr std::size_t maxRow = 1024;
+
+    explicit SlicedRealFFT (std::size_t points)
+        : n (points),
+          h (points / 2),
+          rowLength (std::min (h, maxRow)),
+          rows (h / rowLength),
+          columnSteps (rows > 1 ? std::max<std::size_t> (1, rows / 2) : 0),
+          columnsPerStep (rows > 1 ? rowLength / columnSteps : 0),
+          pairSteps (std::max<std::size_t> (1, h / 2 / pairsPerStep)),
+          twiddleRe (rows > 1 ? h : 0),
+          twiddleIm (rows > 1 ? h : 0),
+          halfTurnRe (h / 2 + 1),
+          halfTurnIm (h / 2 + 1)
+    {
+        assert (n >= 16 && (n & (n - 1)) == 0);
+
+        constexpr double twoPi = 6.283185307179586476925286766559;
+        for (std::size_t r = 0; r < rows && rows > 1; ++r)
+            for (std::size_t k = 0; k < rowLength; ++k)
+            {
+                const double angle = -twoPi * static_cast<double> (r * k) / static_cast<double> (h);
+                twiddleRe[r * rowLength + k] = static_cast<float> (std::cos (angle));
+                twiddleIm[r * rowLength + k] = static_cast<float> (std::sin (angle));
+            }
+        for (std::size_t k = 0; k <= h / 2; ++k)
+        {
+            const double angle = twoPi * static_cast<double> (k) / static_cast<double> (n);
+            halfTurnRe[k] = static_cast<float> (std::cos (angle));
+            halfTurnIm[k] = static_cast<float> (std::sin (angle));
+        }
+
+        AlignedFloats a (n + 2), b (n + 2);
+        const std::lock_guard<std::mutex> lock (fftPlannerMutex());
+        if (rows == 1)
+        {
+            rowForward = fftwf_plan_dft_r2c_1d (static_cast<int> (n), a.data(), complex (b.data()), plannerFlags);
+            rowBackward = fftwf_plan_dft_c2r_1d (static_cast<int> (n), complex (a.data()), b.data(), plannerFlags);
+        }
+        else
+        {
+            rowForward = fftwf_plan_dft_1d (static_cast<int> (rowLength), complex (a.data()), complex (b.data()),
+                                            FFTW_FORWARD, plannerFlags);
+            rowBackward = fftwf_plan_dft_1d (static_cast<int> (rowLength), complex (a.data()), complex (b.data()),
+                                             FFTW_BACKWARD, plannerFlags);
+
+            // Column k of the rows, transformed in place, lands in natural
+            // order: bin k + M j at row j. (FFTW's split-array output is far
+            // slower here, so the forward columns are separated afterwards.)
+            const int r = static_cast<int> (rows), m = static_cast<int> (rowLength);
+            const fftwf_iodim across { r, m, m };
+            const fftwf_iodim along { static_cast<int> (columnsPerStep), 1, 1 };
+            columnForward = fftwf_plan_guru_dft (1, &across, 1, &along, complex (a.data()), complex (a.data()),
+                                                 FFTW_FORWARD, plannerFlags);
+            columnBackward = fftwf_plan_guru_dft (1, &across, 1, &along, complex (a.data()), complex (b.data()),
+                                                  FFTW_BACKWARD, plannerFlags);
+        }
+        assert (rowForward != nullptr && rowBackward != nullptr);
+        assert (rows == 1 || (columnForward != nullptr && columnBackward != nullptr));
+    }
+
+    ~SlicedRealFFT()
+    {
+        const std::lock_guard<std::mutex> lock (fftPlannerMutex());
+        for (auto plan : { rowForward, rowBackward, columnForward, columnBackward })
+            if (plan != nullptr)
+                fftwf_destroy_plan (plan);
+    }
+
+    SlicedRealFFT (const SlicedRealFFT&) = delete;
+    SlicedRealFFT& operator= (const SlicedRealFFT&) = delete;
+
+    // The intermediate arrays of one transform in progress. One made for a
+    // larger SlicedRealFFT serves any smaller one.
+    struct Scratch
+    {
+        explicit Scratch (const SlicedRealFFT& fft) : columns (fft.n), bins (fft.n + 2), row (2 * fft.rowLength) {}
+
+        AlignedFloats columns; // row transforms, one after the other, then the columns' (R > 1)
+        AlignedFloats bins;    // the complex transform: real parts then imaginary (R > 1), or FFTW's r2c layout
+        AlignedFloats row;     // one row's input, gathered
+    };
+
+    std::size_t size() const noexcept { return n; }
+    std::size_t forwardSteps() const noexcept { return rows == 1 ? 2 : rows + columnSteps + pairSteps; }
+    std::size_t inverseSteps() const noexcept { return forwardSteps(); }
+
+    // Rough cost of each step (floating-point operations), for spreading the
+    // steps evenly over time.
+    double forwardStepCost (std::size_t step) const noexcept
+    {
+        if (rows == 1)
+            return step == 0 ? 2.5 * static_cast<double> (n) * std::log2 (static_cast<double> (n))
+                             : static_cast<double> (n);
+        if (step < rows)
+            return rowCost();
+        if (step < rows + columnSteps)
+            return columnCost();
+        return pairCost();
+    }
+    double inverseStepCost (std::size_t step) const noexcept
+    {
+        return forwardStepCost (forwardSteps() - 1 - step);
+    }
+    double forwardCost() const noexcept
+    {
+        double cost = 0.0;
+        for (std::size_t step = 0; step < forwardSteps(); ++step)
+            cost += forwardStepCost (step);
+        return cost;
+    }
+
+    // Step `step` of the forward transform of source[0 .. valid) followed by
+    // zeros up to N points (valid <= N). Non-finite samples are taken as zero.
+    // After the last step, spectrum (N floats, packed) holds the transform.
+    // source must stay unchanged until the last row step.
+    void forwardStep (std::size_t step, const float* source, std::size_t valid, Scratch& s, float* spectrum) noexcept
+    {
+        if (rows == 1)
+        {
+            if (step == 0)
+            {
+                copyClean (source, valid, s.row.data());
+                fftwf_execute_dft_r2c (rowForward, s.row.data(), complex (s.bins.data()));
+            }
+            else
+            {
+                unpackR2C (s.bins.data(), spectrum);
+            }
+        }
+        else if (step < rows)
+        {
+            gatherSamples (step, source, valid, s.row.data());
+            float* out = s.columns.data() + 2 * step * rowLength;
+            fftwf_execute_dft (rowForward, complex (s.row.data()), complex (out));
+            if (step > 0)
+                twiddle (out, step, 1.0f);
+        }
+        else if (step < rows + columnSteps)
+        {
+            const std::size_t first = (step - rows) * columnsPerStep;
+            float* columns = s.columns.data();
+            fftwf_execute_dft (columnForward, complex (columns + 2 * first), complex (columns + 2 * first));
+            for (std::size_t j = 0; j < rows; ++j)
+                deinterleave (columns + 2 * (first + j * rowLength), s.bins.data() + first + j * rowLength,
+                              s.bins.data() + h + first + j * rowLength);
+        }
+        else
+        {
+            separate (step - rows - columnSteps, s.bins.data(), s.bins.data() + h, spectrum);
+        }
+    }
+
+    // Step `step` of the inverse transform of spectrum (N floats, packed).
+    // After the last step, time (N floats) holds N times the samples whose
+    // forward transform the spectrum is. spectrum must stay unchanged until
+    // the last pair step.
+    void inverseStep (std::size_t step, const float* spectrum, Scratch& s, float* time) noexcept
+    {
+        if (rows == 1)
+        {
+            if (step == 0)
+                packC2R (spectrum, s.bins.data());
+            else
+                fftwf_execute_dft_c2r (rowBackward, complex (s.bins.data()), time);
+            return;
+        }
+        if (step < pairSteps)
+        {
+            combine (step, spectrum, s.bins.data(), s.bins.data() + h);
+            return;
+        }
+        step -= pairSteps;
+        if (step < rows)
+        {
+            gatherBins (step, s.bins.data(), s.bins.data() + h, s.row.data());
+            float* out = s.columns.data() + 2 * step * rowLength;
+            fftwf_execute_dft (rowBackward, complex (s.row.data()), complex (out));
+            if (step > 0)
+                twiddle (out, step, -1.0f);
+        }
+        else
+        {
+            const std::size_t first = (step - rows) * columnsPerStep;
+            fftwf_execute_dft (columnBackward, complex (s.columns.data() + 2 * first), complex (time + 2 * first));
+        }
+    }
+
+    // Whole transforms, one step after the other.
+    void forward (const float* source, std::size_t valid, Scratch& s, float* spectrum) noexcept
+    {
+        for (std::size_t step = 0; step < forwardSteps(); ++step)
+            forwardStep (step, source, valid, s, spectrum);
+    }
+    void inverse (const float* spectrum, Scratch& s, float* time) noexcept
+    {
+        for (std::size_t step = 0; step < inverseSteps(); ++step)
+            inverseStep (step, spectrum, s, time);
+    }
+
+    // acc += a * b * scale over packed spectra of N floats (as FFT<N>), for
+    // the complex bins begin .. end-1 (bin 0 carrying the real DC and Nyquist
+    // bins), so that one product can be split over several calls.
+    void multiplyAccumulate (const float* a, const float* b, float* acc, float scale, std::size_t begin = 0,
+                             std::size_t end = std::size_t (-1)) const noexcept
+    {
+        accumulate (a, b, acc, h, begin, std::min (end, h), scale);
+    }
+
+private:
+    static constexpr unsigned plannerFlags = FFTW_ESTIMATE; // as FFT<N>, for the same reason
+    static constexpr std::size_t pairsPerStep = 1024;
+
+    static fftwf_complex* complex (float* p) noexcept { return reinterpret_cast<fftwf_complex*> (p); }
+    // Branch-free, so that the copying loops vectorise: inf - inf and NaN - NaN are NaN.
+    static float finiteOrZero (float x) noexcept { return x - x == 0.0f ? x : 0.0f; }
+
+    double rowCost() const noexcept
+    {
+        const auto m = static_cast<double> (rowLength);
+        return 5.0 * m * std::log2 (m) + 8.0 * m;
+    }
+    double columnCost() const noexcept
+    {
+        const auto r = static_cast<double> (rows);
+        return static_cast<double> (columnsPerStep) * (5.0 * r * std::log2 (r) + 4.0 * r);
+    }
+    double pairCost() const noexcept { return 12.0 * static_cast<double> (h / 2) / static_cast<double> (pairSteps); }
+
+    void copyClean (const float* __restrict x, std::size_t valid, float* __restrict out) const noexcept
+    {
+        const std::size_t count = std::min (valid, n);
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = finiteOrZero (x[i]);
+        std::fill (out + count, out + n, 0.0f);
+    }
+
+    void deinterleave (const float* __restrict in, float* __restrict re, float* __restrict im) const noexcept
+    {
+        for (std::size_t k = 0; k < columnsPerStep; ++k)
+        {
+            re[k] = in[2 * k];
+            im[k] = in[2 * k + 1];
+        }
+    }
+
+    // FFTW's r2c output (bins 0 .. N/2 as pairs) -> packed; and back.
+    void unpackR2C (const float* __restrict bins, float* __restrict out) const noexcept
+    {
+        for (std::size_t k = 0; k < h; ++k)
+        {
+            out[k] = bins[2 * k];
+            out[h + k] = bins[2 * k + 1];
+        }
+        out[h] = bins[2 * h];
+    }
+    void packC2R (const float* __restrict in, float* __restrict bins) const noexcept
+    {
+        for (std::size_t k = 0; k < h; ++k)
+        {
+            bins[2 * k] = in[k];
+            bins[2 * k + 1] = in[h + k];
+        }
+        bins[1] = 0.0f;
+        bins[2 * h] = in[h];
+        bins[2 * h + 1] = 0.0f;
+    }
+
+    // Row r of the complex samples: z[r + R m] = (x[2(r + R m)], x[2(r + R m) + 1]), zero from `valid` on.
+    void gatherSamples (std::size_t r, const float* __restrict x, std::size_t valid, float* __restrict row) const noexcept
+    {
+        const std::size_t stride = 2 * rows;
+        // Rows m < full have both samples inside the valid range.
+        const std::size_t full = valid < 2 * r + 2 ? 0 : std::min (rowLength, (valid - 2 * r - 2) / stride + 1);
+        const float* p = x + 2 * r;
+        for (std::size_t m = 0; m < full; ++m)
+        {
+            row[2 * m] = finiteOrZero (p[stride * m]);
+            row[2 * m + 1] = finiteOrZero (p[stride * m + 1]);
+        }
+        std::fill (row + 2 * full, row + 2 * rowLength, 0.0f);
+        if (full < rowLength && 2 * (r + rows * full) < valid)
+            row[2 * full] = finiteOrZero (x[2 * (r + rows * full)]);
+    }
+
+    void gatherBins (std::size_t r, const float* __restrict re, const float* __restrict im,
+                     float* __restrict row) const noexcept
+    {
+        for (std::size_t m = 0; m < rowLength; ++m)
+        {
+            row[2 * m] = re[r + rows * m];
+            row[2 * m + 1] = im[r + rows * m];
+        }
+    }
+
+    // Row r times w^(sign r k), w = exp(-2 pi i / H).
+    void twiddle (float* __restrict row, std::size_t r, float sign) const noexcept
+    {
+        const float* __restrict wr = twiddleRe.data() + r * rowLength;
+        const float* __restrict wi = twiddleIm.data() + r * rowLength;
+        for (std::size_t k = 0; k < rowLength; ++k)
+        {
+            const float re = row[2 * k], im = row[2 * k + 1];
+            const float b = sign * wi[k];
+            row[2 * k] = re * wr[k] - im * b;
+            row[2 * k + 1] = re * b + im * wr[k];
+        }
+    }
+
+    // Pair step `step` covers bins k = first .. last - 1 (and their partners
+    // H - k); step 0 also bins 0, H/2 and H.
+    std::size_t firstPair (std::size_t step) const noexcept { return std::max<std::size_t> (1, step * pairsPerStep); }
+    std::size_t endPair (std::size_t step) const noexcept { return std::min (h / 2, (step + 1) * pairsPerStep); }
+
+    // Complex transform Z -> real spectrum X:
+    // E = (Z[k] + conj Z[H-k]) / 2, O = (Z[k] - conj Z[H-k]) / 2i, X[k] = E + W^k O,
+    // X[H-k] = conj (E - W^k O), W = exp(-2 pi i / N).
+    void separate (std::size_t step, const float* __restrict re, const float* __restrict im,
+                   float* __restrict x) const noexcept
+    {
+        if (step == 0)
+        {
+            x[0] = re[0] + im[0];
+            x[h] = re[0] - im[0];
+            x[h / 2] = re[h / 2];
+            x[h + h / 2] = -im[h / 2];
+        }
+        const std::size_t k0 = firstPair (step);
+        const auto count = static_cast<std::ptrdiff_t> (endPair (step) - k0);
+        const float* __restrict loRe = re + k0;
+        const float* __restrict loIm = im + k0;
+        const float* __restrict hiRe = re + (h - k0);
+        const float* __restrict hiIm = im + (h - k0);
+        const float* __restrict wRe = halfTurnRe.data() + k0;
+        const float* __restrict wIm = halfTurnIm.data() + k0;
+        float* __restrict lowRe = x + k0;
+        float* __restrict lowIm = x + h + k0;
+        float* __restrict highRe = x + (h - k0);
+        float* __restrict highIm = x + (n - k0);
+        for (std::ptrdiff_t j = 0; j < count; ++j)
+        {
+            const float zr = loRe[j], zi = loIm[j];
+            const float cr = hiRe[-j], ci = -hiIm[-j];
+            const float er = 0.5f * (zr + cr), ei = 0.5f * (zi + ci);
+            const float orr = 0.5f * (zi - ci), oi = -0.5f * (zr - cr);
+            const float wr = wRe[j], wi = -wIm[j];
+            const float wor = wr * orr - wi * oi, woi = wr * oi + wi * orr;
+            lowRe[j] = er + wor;
+            lowIm[j] = ei + woi;
+            highRe[-j] = er - wor;
+            highIm[-j] = woi - ei;
+        }
+    }
+
+    // The inverse of separate, scaled by 2 so that the H-point inverse gives
+    // N times the samples: A = X[k] + conj X[H-k], C = W^-k (X[k] - conj X[H-k]),
+    // Z[k] = A + iC, Z[H-k] = conj A + i conj C.
+    void combine (std::size_t step, const float* __restrict x, float* __restrict re,
+                  float* __restrict im) const noexcept
+    {
+        if (step == 0)
+        {
+            re[0] = x[0] + x[h];
+            im[0] = x[0] - x[h];
+            re[h / 2] = 2.0f * x[h / 2];
+            im[h / 2] = -2.0f * x[h + h / 2];
+        }
+        const std::size_t k0 = firstPair (step);
+        const auto count = static_cast<std::ptrdiff_t> (endPair (step) - k0);
+        const float* __restrict lowRe = x + k0;
+        const float* __restrict lowIm = x + h + k0;
+        const float* __restrict highRe = x + (h - k0);
+        const float* __restrict highIm = x + (n - k0);
+        const float* __restrict wRe = halfTurnRe.data() + k0;
+        const float* __restrict wIm = halfTurnIm.data() + k0;
+        float* __restrict loRe = re + k0;
+        float* __restrict loIm = im + k0;
+        float* __restrict hiRe = re + (h - k0);
+        float* __restrict hiIm = im + (h - k0);
+        for (std::ptrdiff_t j = 0; j < count; ++j)
+        {
+            const float xr = lowRe[j], xi = lowIm[j];
+            const float mr = highRe[-j], mi = -highIm[-j];
+            const float ar = xr + mr, ai = xi + mi;
+            const float br = xr - mr, bi = xi - mi;
+            const float wr = wRe[j], wi = wIm[j];
+            const float cr = wr * br - wi * bi, ci = wr * bi + wi * br;
+            loRe[j] = ar - ci;
+            loIm[j] = ai + cr;
+            hiRe[-j] = ar + ci;
+            hiIm[-j] = cr - ai;
+        }
+    }
+
+    const std::size_t n, h;
+    const std::size_t rowLength;      // M, complex points per row
+    const std::size_t rows;           // R
+    const std::size_t columnSteps;
+    const std::size_t columnsPerStep;
+    const std::size_t pairSteps;
+    AlignedFloats twiddleRe, twiddleIm;   // exp(-2 pi i r k / H) at [r M + k]
+    AlignedFloats halfTurnRe, halfTurnIm; // exp(2 pi i k / N), k = 0 .. H/2
+    fftDetail::MultiplyAccumulateBins accumulate = fftDetail::pickMultiplyAccumulateBins();
+    fftwf_plan rowForward = nullptr, rowBackward = nullptr;
+    fftwf_plan columnForward = nullptr, columnBackward = nullptr;
+};

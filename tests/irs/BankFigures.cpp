@@ -82,6 +82,18 @@ int main (int argc, char** argv)
         std::fflush (stdout);
     }
 
+    std::printf ("\n%-30s %-55s %s\n", "file", "octave T30, 125 Hz .. 8 kHz (s)", "first 50 ms, octave levels (dB)");
+    for (size_t i = 0; i < characters.size(); ++i)
+    {
+        std::printf ("%-30s", expectedBank()[i].fileName);
+        for (double t : characters[i].decays)
+            std::printf (" %6.2f", t);
+        std::printf ("  ");
+        for (double l : characters[i].onsetLevels)
+            std::printf (" %6.1f", l);
+        std::printf ("\n");
+    }
+
     int failures = 0;
     for (int time = 0; time < 7; ++time)
         for (int a = 0; a < 5; ++a)

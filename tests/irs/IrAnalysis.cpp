@@ -139,13 +139,13 @@ ImpulseResponseAnalysis::ImpulseResponseAnalysis (const std::vector<double>& l, 
     spectrumRight = forward (right, fftSize);
 }
 
-std::vector<double> ImpulseResponseAnalysis::bandSignal (int channel, double centreHz) const
+std::vector<double> ImpulseResponseAnalysis::bandSignal (int channel, double centreHz, int passes) const
 {
     const auto& spectrum = channel == 0 ? spectrumLeft : spectrumRight;
     std::vector<double> filtered (spectrum.size());
     for (size_t k = 0; k < spectrum.size() / 2; ++k)
     {
-        const double gain = std::sqrt (plate::octaveBandPower (double (k) * sampleRate / fftSize, centreHz)) / fftSize;
+        const double gain = std::pow (plate::octaveBandPower (double (k) * sampleRate / fftSize, centreHz), 0.5 * passes) / fftSize;
         filtered[2 * k] = spectrum[2 * k] * gain;
         filtered[2 * k + 1] = spectrum[2 * k + 1] * gain;
     }
@@ -219,23 +219,31 @@ double ImpulseResponseAnalysis::energyRight() const
 
 double ImpulseResponseAnalysis::bandArrival (double centreHz, std::size_t onset) const
 {
-    const auto l = bandSignal (0, centreHz);
-    const auto r = bandSignal (1, centreHz);
     const size_t width = std::max<size_t> (1, (size_t) std::lround (0.00025 * sampleRate));
-    std::vector<double> smoothed (l.size(), 0.0);
-    double running = 0.0, largest = 0.0;
-    for (size_t i = 0; i < l.size(); ++i)
+    const size_t directWindow = onset + (size_t) std::lround (0.03 * sampleRate);
+    double earliest = 1.0e9;
+    for (int channel = 0; channel < 2; ++channel)
     {
-        running += l[i] * l[i] + r[i] * r[i];
-        if (i >= width)
-            running -= l[i - width] * l[i - width] + r[i - width] * r[i - width];
-        smoothed[i] = running;
-        largest = std::max (largest, running);
+        const auto x = bandSignal (channel, centreHz, 2);
+        std::vector<double> smoothed (x.size(), 0.0);
+        double running = 0.0, largest = 0.0;
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            running += x[i] * x[i];
+            if (i >= width)
+                running -= x[i - width] * x[i - width];
+            smoothed[i] = running;
+            if (i <= directWindow)
+                largest = std::max (largest, running);
+        }
+        for (size_t i = 0; i < smoothed.size(); ++i)
+            if (smoothed[i] >= 0.1 * largest)
+            {
+                earliest = std::min (earliest, (double (i) - double (onset)) / sampleRate);
+                break;
+            }
     }
-    for (size_t i = 0; i < smoothed.size(); ++i)
-        if (smoothed[i] >= 0.1 * largest)
-            return (double (i) - double (onset)) / sampleRate;
-    return 0.0;
+    return earliest;
 }
 
 double ImpulseResponseAnalysis::bandLevelDb (double centreHz, double seconds) const

@@ -41,15 +41,18 @@ public:
     double energyLeft() const;
     double energyRight() const;
 
-    // Seconds after the onset at which the octave band's energy (both channels, 0.25 ms
-    // moving average) first reaches -10 dB re its largest value: a band's arrival time.
+    // When the band's direct sound arrives, in seconds after the onset: the first time the
+    // octave band's energy (filtered twice, so that a loud neighbouring band does not leak
+    // in; 0.25 ms moving average) reaches -10 dB re its largest value within
+    // 30 ms of the onset, at the earlier of the two pickups.
     double bandArrival (double centreHz, std::size_t onset) const;
 
     // Level in dB of each octave band (both channels' energy) within the first `seconds`.
     double bandLevelDb (double centreHz, double seconds) const;
 
 private:
-    std::vector<double> bandSignal (int channel, double centreHz) const;
+    // The channel through the octave filter, applied `passes` times (zero phase).
+    std::vector<double> bandSignal (int channel, double centreHz, int passes = 1) const;
 
     std::vector<double> left, right;
     double sampleRate;

@@ -159,7 +159,9 @@ TEST_P (EveryRenderedFile, HasTheFormatAndLengthOfTheBank)
 TEST_P (EveryRenderedFile, SoundsLikeAPlateThatNeitherRingsNorFlutters)
 {
     const auto& expected = GetParam();
-    const int index = (int) (&expected - expectedBank().data());
+    int index = 0;
+    while (std::string (expectedBank()[(size_t) index].fileName) != expected.fileName)
+        ++index;
     const auto& f = figuresOf (index);
     const double nominal = expected.nominalSeconds;
 

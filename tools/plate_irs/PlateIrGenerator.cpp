@@ -42,11 +42,11 @@ bool generateBank (const std::string& folder, int threads,
                    const std::function<void (const IrFile&, const RenderedIr&)>& report)
 {
     // Largest jobs first keeps the threads evenly busy to the end: work grows with the
-    // file's length and its plate's mode count (area over bending stiffness).
+    // file's length and its plate's modal density.
     auto work = [] (const IrFile& file)
     {
         const auto type = plateForDecay (plateTypes()[(size_t) file.plate], file.nominalSeconds);
-        return double (file.frames) * type.width * type.height / std::pow (type.thickness, 1.5);
+        return double (file.frames) * modalDensity (type);
     };
     std::vector<const IrFile*> jobs;
     for (const auto& file : bankFiles())

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,12 +61,85 @@ TEST (Catalogue, NamesTheFilesTheBuildRenders)
 }
 
 //==============================================================================
+// What a listener hears in each file, measured once per file and shared by the tests below.
+struct Figures
+{
+    double midDecay, octaveDecays[7], onsetLevels[7]; // octaves 125 Hz .. 8 kHz
+    Flutter flutter;
+    TailSpectrum tail;
+    double echoDensityReach, correlation, bandCorrelations[3], earlyRmsDb, peakDb, meanOverPeak;
+    double arrival8k, arrival2k, arrival1k;
+    double balanceDb, endBelowLoudestDb, largestRiseDb;
+};
+
+constexpr double octaves[7] { 125.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0 };
+
+const Figures& figuresOf (int bankIndex)
+{
+    static std::map<int, Figures> cache;
+    if (auto found = cache.find (bankIndex); found != cache.end())
+        return found->second;
+
+    const auto& expected = expectedBank()[(size_t) bankIndex];
+    const auto wav = loadBuilt (expected);
+    const double fs = wav.sampleRate;
+    ImpulseResponseAnalysis analysis (wav.left, wav.right, fs);
+    const auto onset = onsetIndex (wav.left, wav.right, fs);
+
+    Figures f {};
+    for (int i = 0; i < 7; ++i)
+    {
+        f.octaveDecays[i] = analysis.bandDecay (octaves[i]);
+        f.onsetLevels[i] = analysis.bandLevelDb (octaves[i], 0.05);
+    }
+    f.midDecay = 0.5 * (f.octaveDecays[2] + f.octaveDecays[3]);
+    f.flutter = flutter (wav.left, wav.right, fs, onset);
+    f.tail = lateTailSpectrum (wav.left, wav.right, fs, onset, expected.nominalSeconds);
+    f.echoDensityReach = echoDensityReach (wav.left, wav.right, fs, onset);
+    f.correlation = analysis.correlation();
+    for (int i = 0; i < 3; ++i)
+        f.bandCorrelations[i] = analysis.bandCorrelation (250.0 * std::pow (4.0, i));
+    f.arrival8k = analysis.bandArrival (8000.0, onset);
+    f.arrival2k = analysis.bandArrival (2000.0, onset);
+    f.arrival1k = analysis.bandArrival (1000.0, onset);
+
+    double peak = 0.0, sumLeft = 0.0, sumRight = 0.0, early = 0.0;
+    const size_t earlyCount = (size_t) std::lround (0.05 * fs);
+    for (size_t i = 0; i < wav.left.size(); ++i)
+    {
+        peak = std::max ({ peak, std::abs (wav.left[i]), std::abs (wav.right[i]) });
+        sumLeft += wav.left[i];
+        sumRight += wav.right[i];
+        if (i < earlyCount)
+            early += wav.left[i] * wav.left[i] + wav.right[i] * wav.right[i];
+    }
+    const double frames = (double) wav.left.size();
+    f.peakDb = dB (peak);
+    f.meanOverPeak = std::max (std::abs (sumLeft), std::abs (sumRight)) / frames / peak;
+    f.earlyRmsDb = 10.0 * std::log10 (early / (2.0 * (double) earlyCount));
+    f.balanceDb = 10.0 * std::log10 (analysis.energyLeft() / analysis.energyRight());
+
+    // A wrap-around of the rendering would show as energy rising again late in the tail.
+    const auto envelope = analysis.envelopeDb (0.05);
+    double lowest = envelope.at (2);
+    for (size_t i = 2; i < envelope.size(); ++i)
+    {
+        lowest = std::min (lowest, envelope[i]);
+        f.largestRiseDb = std::max (f.largestRiseDb, envelope[i] - lowest);
+    }
+    // The last full window before the fade-out.
+    f.endBelowLoudestDb = envelope[envelope.size() - 2] - *std::max_element (envelope.begin(), envelope.end());
+
+    return cache[bankIndex] = f;
+}
+
+//==============================================================================
 // Every file of the bank, as the build rendered it.
 class EveryRenderedFile : public testing::TestWithParam<ExpectedIr>
 {
 };
 
-TEST_P (EveryRenderedFile, HasTheFormatLengthDecayAndCleanlinessOfAPlate)
+TEST_P (EveryRenderedFile, HasTheFormatAndLengthOfTheBank)
 {
     const auto& expected = GetParam();
     const auto bytes = readFileBytes (builtIrPath (expected.fileName));
@@ -79,91 +153,83 @@ TEST_P (EveryRenderedFile, HasTheFormatLengthDecayAndCleanlinessOfAPlate)
     EXPECT_EQ (wav.blockAlign, 6);
     ASSERT_EQ ((int) wav.left.size(), expected.frames);
     EXPECT_EQ (bytes.size(), 44u + 6u * (size_t) expected.frames);
+}
 
-    ImpulseResponseAnalysis analysis (wav.left, wav.right, wav.sampleRate);
+// The targets every file meets, one row per quality.
+TEST_P (EveryRenderedFile, SoundsLikeAPlateThatNeitherRingsNorFlutters)
+{
+    const auto& expected = GetParam();
+    int index = 0;
+    while (std::string (expectedBank()[(size_t) index].fileName) != expected.fileName)
+        ++index;
+    const auto& f = figuresOf (index);
+    const double nominal = expected.nominalSeconds;
 
-    // Nominal decay is the mean T30 of the 500 Hz and 1 kHz octaves.
-    EXPECT_NEAR (analysis.midBandDecay() / expected.nominalSeconds, 1.0, 0.05);
+    // Decay: nominal at mid band (mean T30 of 500 Hz and 1 kHz), highs shorter, bass held.
+    EXPECT_NEAR (f.midDecay / nominal, 1.0, 0.05);
+    EXPECT_LT (f.octaveDecays[6], f.octaveDecays[4]) << "8 kHz against 2 kHz";
+    EXPECT_LT (f.octaveDecays[4], f.midDecay) << "2 kHz against mid band";
+    EXPECT_LE (f.octaveDecays[0] / f.midDecay, 1.2) << "125 Hz against mid band";
+    EXPECT_GE (f.octaveDecays[0] / nominal, 0.9) << "125 Hz against nominal";
 
-    double peak = 0.0, sumLeft = 0.0, sumRight = 0.0;
-    for (size_t i = 0; i < wav.left.size(); ++i)
-    {
-        peak = std::max ({ peak, std::abs (wav.left[i]), std::abs (wav.right[i]) });
-        sumLeft += wav.left[i];
-        sumRight += wav.right[i];
-    }
-    const double frames = (double) wav.left.size();
-    EXPECT_LE (dB (peak), -1.0);
-    EXPECT_LE (std::abs (sumLeft / frames), 1.0e-5 * peak);
-    EXPECT_LE (std::abs (sumRight / frames), 1.0e-5 * peak);
+    // No flutter, no ringing, no grain.
+    EXPECT_LE (f.flutter.peak, 0.06) << "at a lag of " << 1000.0 * f.flutter.lagSeconds << " ms";
+    EXPECT_LE (f.tail.narrowPeaks, 10);
+    EXPECT_LE (f.tail.topBinsShare, 0.20);
+    EXPECT_GE (f.echoDensityReach, 0.0) << "echo density never reaches 0.9";
+    EXPECT_LE (f.echoDensityReach, 0.020);
 
-    // A wrap-around of the rendering would show as energy rising again late in the tail.
-    const auto envelope = analysis.envelopeDb (0.05);
-    double lowest = envelope.at (2);
-    for (size_t i = 2; i < envelope.size(); ++i)
-    {
-        lowest = std::min (lowest, envelope[i]);
-        EXPECT_LE (envelope[i] - lowest, 3.0) << "rise at " << 0.05 * (double) i << " s";
-    }
-    // The last full window before the fade-out.
-    const double loudest = *std::max_element (envelope.begin(), envelope.end());
-    EXPECT_LT (envelope[envelope.size() - 2] - loudest, -55.0);
+    // Bending waves: highs arrive first.
+    EXPECT_LT (f.arrival8k, f.arrival2k);
+    EXPECT_LT (f.arrival2k, f.arrival1k);
 
     // Two pickups: balanced and decorrelated.
-    EXPECT_LE (std::abs (10.0 * std::log10 (analysis.energyLeft() / analysis.energyRight())), 1.5);
-    EXPECT_LE (std::abs (analysis.correlation()), 0.15);
-    for (double band : { 250.0, 1000.0, 4000.0 })
-        EXPECT_LE (std::abs (analysis.bandCorrelation (band)), 0.3) << band << " Hz";
+    EXPECT_LE (std::abs (f.balanceDb), 1.5);
+    EXPECT_LT (std::abs (f.correlation), 0.1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LE (std::abs (f.bandCorrelations[i]), 0.3) << 250.0 * std::pow (4.0, i) << " Hz";
+
+    // Level and cleanliness.
+    EXPECT_NEAR (f.earlyRmsDb, -17.0, 0.05);
+    EXPECT_LE (f.peakDb, -1.0);
+    EXPECT_LE (f.meanOverPeak, 1.0e-5);
+    EXPECT_LE (f.largestRiseDb, 3.0);
+    EXPECT_LT (f.endBelowLoudestDb, -55.0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Bank, EveryRenderedFile, testing::ValuesIn (expectedBank()),
                           [] (const testing::TestParamInfo<ExpectedIr>& info) { return testName (info.param); });
 
 //==============================================================================
-// Decay across the spectrum for a handful of files: highs die first, the bass stays near the
-// nominal time, and each plate keeps its own high-frequency character.
-struct DecayCase
-{
-    int bankIndex;
-    double highToMidRatio; // T60 (8 kHz) / T_mid of this plate at this decay time
-};
-
-void PrintTo (const DecayCase& c, std::ostream* os) { *os << expectedBank()[(size_t) c.bankIndex].fileName; }
-
-class PlateDecayProfile : public testing::TestWithParam<DecayCase>
+// At every decay time each plate differs from every other one: by more than 10 % in the
+// T30 of at least two octaves, or by more than 2 dB in the level of at least two octaves
+// of its first 50 ms.
+class EveryDecayTime : public testing::TestWithParam<int>
 {
 };
 
-TEST_P (PlateDecayProfile, HighsDecayFasterAndBassStaysNearNominal)
+TEST_P (EveryDecayTime, HoldsFivePlatesThatStayDistinct)
 {
-    const auto& expected = expectedBank()[(size_t) GetParam().bankIndex];
-    const auto wav = loadBuilt (expected);
-    ASSERT_TRUE (wav.valid);
-    ImpulseResponseAnalysis analysis (wav.left, wav.right, wav.sampleRate);
-
-    const double mid = analysis.midBandDecay();
-    const double at2k = analysis.bandDecay (2000.0);
-    const double at8k = analysis.bandDecay (8000.0);
-    const double bass = analysis.bandDecay (125.0);
-
-    EXPECT_NEAR (mid / expected.nominalSeconds, 1.0, 0.05);
-    EXPECT_LT (at8k, at2k);
-    EXPECT_LT (at2k, mid);
-    EXPECT_GE (bass / expected.nominalSeconds, 0.9);
-    EXPECT_LE (bass / expected.nominalSeconds, 1.4);
-    EXPECT_NEAR (at8k / mid, GetParam().highToMidRatio, 0.06);
+    const int time = GetParam();
+    for (int a = 0; a < 5; ++a)
+    {
+        for (int b = 0; b < a; ++b)
+        {
+            const auto& fa = figuresOf (a * 7 + time);
+            const auto& fb = figuresOf (b * 7 + time);
+            int decayDifferences = 0, levelDifferences = 0;
+            for (int i = 0; i < 7; ++i)
+            {
+                decayDifferences += std::abs (fa.octaveDecays[i] / fb.octaveDecays[i] - 1.0) > 0.1 ? 1 : 0;
+                levelDifferences += std::abs (fa.onsetLevels[i] - fb.onsetLevels[i]) > 2.0 ? 1 : 0;
+            }
+            EXPECT_TRUE (decayDifferences >= 2 || levelDifferences >= 2)
+                << expectedBank()[(size_t) (a * 7 + time)].fileName << " and " << expectedBank()[(size_t) (b * 7 + time)].fileName;
+        }
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P (Plates, PlateDecayProfile,
-                          testing::Values (DecayCase { 2, 0.39 },    // Black 2.5 s
-                                           DecayCase { 9, 0.63 },    // Drum 2.5 s
-                                           DecayCase { 16, 0.47 },   // EMT 2.5 s
-                                           DecayCase { 23, 0.56 },   // Open Large 2.5 s
-                                           DecayCase { 30, 0.39 },   // Stretched - Black 2.5 s
-                                           DecayCase { 7, 0.80 },    // Drum 1 s
-                                           DecayCase { 20, 0.23 }),  // EMT 8 s
-                          [] (const testing::TestParamInfo<DecayCase>& info)
-                          { return testName (expectedBank()[(size_t) info.param.bankIndex]); });
+INSTANTIATE_TEST_SUITE_P (Bank, EveryDecayTime, testing::Range (0, 7));
 
 TEST (PlateTypes, AreDistinctPlatesNotCopiesOfOne)
 {
@@ -191,10 +257,8 @@ TEST (PlateRendering, IsTheSameBytesOnEveryRunAndMatchesTheBuild)
 {
     const auto& file = plate::bankFiles()[7]; // Drum 1 sec: the quickest to render
     ASSERT_EQ (file.fileName, "Drum 1 sec.wav");
-    const auto modes = plate::plateModes (plate::plateTypes()[(size_t) file.plate]);
-
-    const auto first = plate::renderIr (file, modes).wav;
-    const auto second = plate::renderIr (file, plate::plateModes (plate::plateTypes()[(size_t) file.plate])).wav;
+    const auto first = plate::renderIr (file).wav;
+    const auto second = plate::renderIr (file).wav;
     EXPECT_TRUE (first == second);
     EXPECT_TRUE (first == readFileBytes (builtIrPath ("Drum 1 sec.wav")));
 }

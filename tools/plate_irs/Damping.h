@@ -1,28 +1,31 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 namespace plate
 {
-// Decay rate of a mode by frequency: sigma(f) = a + b f + c / (1 + (f / 150 Hz)^2).
-// b f is the plate's loss rising with frequency; the c term lifts the low end just enough that
-// the bass decays no slower than 1.2 times the nominal time. T60 = 3 ln 10 / sigma.
+// Decay rate of a mode by frequency: the plate's loss a + b f (b f rising with frequency, as
+// thermoelastic and radiation losses do), never below a floor that holds the bass to at most
+// bassLimit times the nominal time. The two meet in a smooth maximum (a 4-norm), so the decay
+// time has no kink and no bump where the floor takes over. T60 = 3 ln 10 / sigma.
 struct Damping
 {
-    double a, b, c;
+    double a, b, floor;
 
     static constexpr double t60PerSigma = 6.907755278982137; // 3 ln 10
-    static constexpr double lowCornerHz = 150.0;
-    static constexpr double bassLimit = 1.2;
+    static constexpr double bassLimit = 1.1;
 
     static Damping forOffset (double a, double b, double nominalSeconds) noexcept
     {
-        const double lift = t60PerSigma / (bassLimit * nominalSeconds) - a;
-        return { a, b, lift > 0.0 ? lift : 0.0 };
+        return { a, b, t60PerSigma / (bassLimit * nominalSeconds) };
     }
 
     double sigma (double hertz) const noexcept
     {
-        const double r = hertz / lowCornerHz;
-        return a + b * hertz + c / (1.0 + r * r);
+        const double loss = std::max (0.0, a + b * hertz);
+        const double l2 = loss * loss, f2 = floor * floor;
+        return std::sqrt (std::sqrt (l2 * l2 + f2 * f2));
     }
 };
 } // namespace plate

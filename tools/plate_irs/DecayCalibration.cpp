@@ -13,7 +13,31 @@ constexpr int curvePoints = 256;
 constexpr double negligibleShare = 1.0e-6; // modes weighing less than this, relative, are left out
 } // namespace
 
-double predictedBandDecay (const std::vector<PlateMode>& modes, const Damping& damping,
+std::vector<SpectralEnergy> spectralEnergies (const std::vector<PlateMode>& modes)
+{
+    // Bins 0.1 % wide: the damping law and the band filters barely change across one.
+    const double binsPerLog = 1.0 / std::log1p (1.0e-3);
+    std::vector<SpectralEnergy> bins;
+    long current = -1;
+    for (const auto& mode : modes)
+    {
+        const double hertz = mode.omega / (2.0 * M_PI);
+        const double energy = std::norm (mode.gainLeft) + std::norm (mode.gainRight);
+        const long bin = std::lround (std::log (std::max (hertz, 1.0)) * binsPerLog);
+        if (bin != current || bins.empty())
+        {
+            bins.push_back ({ 0.0, 0.0 });
+            current = bin;
+        }
+        bins.back().hertz += hertz * energy;
+        bins.back().energy += energy;
+    }
+    for (auto& b : bins)
+        b.hertz = b.energy > 0.0 ? b.hertz / b.energy : 1.0;
+    return bins;
+}
+
+double predictedBandDecay (const std::vector<SpectralEnergy>& spectrum, const Damping& damping,
                            double centreHz, double seconds)
 {
     struct Term
@@ -21,15 +45,13 @@ double predictedBandDecay (const std::vector<PlateMode>& modes, const Damping& d
         double sigma, weight;
     };
     std::vector<Term> terms;
-    terms.reserve (modes.size());
+    terms.reserve (spectrum.size());
     double largest = 0.0;
 
-    for (const auto& mode : modes)
+    for (const auto& bin : spectrum)
     {
-        const double hertz = mode.omega / (2.0 * M_PI);
-        const double sigma = damping.sigma (hertz);
-        const double weight = octaveBandPower (hertz, centreHz)
-                              * (std::norm (mode.gainLeft) + std::norm (mode.gainRight)) / (2.0 * sigma);
+        const double sigma = damping.sigma (bin.hertz);
+        const double weight = octaveBandPower (bin.hertz, centreHz) * bin.energy / (2.0 * sigma);
         terms.push_back ({ sigma, weight });
         largest = std::max (largest, weight);
     }
@@ -58,20 +80,20 @@ double predictedBandDecay (const std::vector<PlateMode>& modes, const Damping& d
     return decayTimeT30 (curveDb.data(), curveDb.size(), dt);
 }
 
-double predictedMidDecay (const std::vector<PlateMode>& modes, const Damping& damping, double seconds)
+double predictedMidDecay (const std::vector<SpectralEnergy>& spectrum, const Damping& damping, double seconds)
 {
-    return 0.5 * (predictedBandDecay (modes, damping, midBandsHz[0], seconds)
-                  + predictedBandDecay (modes, damping, midBandsHz[1], seconds));
+    return 0.5 * (predictedBandDecay (spectrum, damping, midBandsHz[0], seconds)
+                  + predictedBandDecay (spectrum, damping, midBandsHz[1], seconds));
 }
 
-Damping calibratedDamping (const std::vector<PlateMode>& modes, double lossPerHertz,
+Damping calibratedDamping (const std::vector<SpectralEnergy>& spectrum, double lossPerHertz,
                            double nominalSeconds, double seconds)
 {
     // Work on decay rates (6.9 / T), which are close to linear in a.
     const double target = Damping::t60PerSigma / nominalSeconds;
     auto rateError = [&] (double a)
     {
-        const double t = predictedMidDecay (modes, Damping::forOffset (a, lossPerHertz, nominalSeconds), seconds);
+        const double t = predictedMidDecay (spectrum, Damping::forOffset (a, lossPerHertz, nominalSeconds), seconds);
         return (t > 0.0 ? Damping::t60PerSigma / t : 1.0e9) - target;
     };
 

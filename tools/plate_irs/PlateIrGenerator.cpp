@@ -13,11 +13,13 @@
 
 namespace plate
 {
-RenderedIr renderIr (const IrFile& file, const std::vector<PlateMode>& modes)
+RenderedIr renderIr (const IrFile& file)
 {
     const auto& type = plateTypes()[(size_t) file.plate];
+    const auto modes = plateModes (plateForDecay (type, file.nominalSeconds));
     const double seconds = file.frames / sampleRate;
-    const Damping damping = calibratedDamping (modes, type.lossPerHertz, file.nominalSeconds, seconds);
+    const auto spectrum = spectralEnergies (modes);
+    const Damping damping = calibratedDamping (spectrum, type.lossPerHertz, file.nominalSeconds, seconds);
 
     std::vector<DampedMode> damped;
     damped.reserve (modes.size());
@@ -33,36 +35,34 @@ RenderedIr renderIr (const IrFile& file, const std::vector<PlateMode>& modes)
     }
 
     auto pcm = finishedPcm24 (renderModes (damped, file.frames, sampleRate), sampleRate);
-    return { wavBytes24 (pcm, 2, (int) sampleRate), damping, predictedMidDecay (modes, damping, seconds) };
+    return { wavBytes24 (pcm, 2, (int) sampleRate), damping, predictedMidDecay (spectrum, damping, seconds) };
 }
 
 bool generateBank (const std::string& folder, int threads,
                    const std::function<void (const IrFile&, const RenderedIr&)>& report)
 {
-    std::vector<std::vector<PlateMode>> modes;
-    for (const auto& type : plateTypes())
-        modes.push_back (plateModes (type));
-
-    // Largest jobs first keeps the threads evenly busy to the end.
+    // Largest jobs first keeps the threads evenly busy to the end: work grows with the
+    // file's length and its plate's modal density.
+    auto work = [] (const IrFile& file)
+    {
+        const auto type = plateForDecay (plateTypes()[(size_t) file.plate], file.nominalSeconds);
+        return double (file.frames) * modalDensity (type);
+    };
     std::vector<const IrFile*> jobs;
     for (const auto& file : bankFiles())
         jobs.push_back (&file);
-    std::stable_sort (jobs.begin(), jobs.end(), [&] (const IrFile* a, const IrFile* b)
-    {
-        return double (a->frames) * (double) modes[(size_t) a->plate].size()
-             > double (b->frames) * (double) modes[(size_t) b->plate].size();
-    });
+    std::stable_sort (jobs.begin(), jobs.end(), [&] (const IrFile* a, const IrFile* b) { return work (*a) > work (*b); });
 
     std::atomic<size_t> next { 0 };
     std::atomic<bool> ok { true };
     std::mutex reportMutex;
 
-    auto work = [&]
+    auto render = [&]
     {
         for (size_t i = next++; i < jobs.size(); i = next++)
         {
             const auto& file = *jobs[i];
-            const auto rendered = renderIr (file, modes[(size_t) file.plate]);
+            const auto rendered = renderIr (file);
             if (! writeFileAtomically (folder + "/" + file.fileName, rendered.wav))
                 ok = false;
             if (report)
@@ -75,8 +75,8 @@ bool generateBank (const std::string& folder, int threads,
 
     std::vector<std::thread> pool;
     for (int t = 1; t < std::max (1, threads); ++t)
-        pool.emplace_back (work);
-    work();
+        pool.emplace_back (render);
+    render();
     for (auto& thread : pool)
         thread.join();
     return ok;

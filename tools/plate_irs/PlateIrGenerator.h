@@ -18,8 +18,8 @@ struct RenderedIr
     double predictedMidDecay;
 };
 
-// Renders one file of the bank from its plate's mode list (plateModes of its plate type).
-RenderedIr renderIr (const IrFile& file, const std::vector<PlateMode>& modes);
+// Renders one file of the bank from the modes of its plate at its decay setting.
+RenderedIr renderIr (const IrFile& file);
 
 // Renders the whole bank into folder with up to `threads` threads (one file per thread at a
 // time, so the bytes do not depend on the thread count). `report` receives each finished

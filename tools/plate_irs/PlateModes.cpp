@@ -9,9 +9,6 @@ namespace plate
 {
 namespace
 {
-constexpr double youngsModulus = 200.0e9; // Pa
-constexpr double density = 7850.0;        // kg/m^3
-constexpr double poisson = 0.30;
 constexpr double highestFrequency = 20000.0;
 constexpr double frequencyJitter = 5.0e-4; // relative standard deviation; breaks degeneracies
 
@@ -30,6 +27,12 @@ std::complex<double> lowPass (double omega, double cutoffHz)
     return wc * wc / (s * s + std::sqrt (2.0) * wc * s + wc * wc);
 }
 
+// A gentle tilt of the pickups' response, in dB per octave about 1 kHz.
+double slope (double omega, double dbPerOctave)
+{
+    return std::pow (omega / (2.0 * M_PI * 1000.0), dbPerOctave / (20.0 * std::log10 (2.0)));
+}
+
 // 2 J1(x) / x: a mode's mean over the driver's contact disc relative to its centre value.
 double discAverage (double x)
 {
@@ -39,7 +42,7 @@ double discAverage (double x)
 
 std::vector<PlateMode> plateModes (const PlateType& type)
 {
-    const double rhoH = density * type.thickness;
+    const double rhoH = steelDensity * type.thickness;
     const double rigidity = youngsModulus * std::pow (type.thickness, 3.0) / (12.0 * (1.0 - poisson * poisson));
     const double c2 = type.tension / rhoH;   // membrane wave speed squared
     const double k2 = rigidity / rhoH;       // bending stiffness term
@@ -68,9 +71,15 @@ std::vector<PlateMode> plateModes (const PlateType& type)
             if (beta2 > betaMax2)
                 break;
 
-            const double omega = std::sqrt (c2 * beta2 + k2 * beta2 * beta2) * (1.0 + frequencyJitter * random.normal());
+            // Each mode feels its own average of an uneven tension: a spread that splits
+            // degenerate modes by several bandwidths and scrambles the echo pattern after the
+            // first few tens of milliseconds (above the crossover the shift is c^2 / (2 kappa)
+            // times the relative error, the same number of hertz at every frequency).
+            const double tensionTerm = c2 * beta2 * std::max (0.0, 1.0 + type.tensionScatter * random.normal());
+            const double omega = std::sqrt (tensionTerm + k2 * beta2 * beta2) * (1.0 + frequencyJitter * random.normal());
             const double atDriver = shape (type.driver, m, n) * discAverage (std::sqrt (beta2) * type.driverRadius) / rhoH;
-            const auto transducers = highPass (omega, type.highPassHz) * lowPass (omega, type.lowPassHz);
+            const auto transducers = highPass (omega, type.highPassHz) * lowPass (omega, type.lowPassHz)
+                                     * slope (omega, type.slopeDbPerOctave);
 
             modes.push_back ({ omega,
                                atDriver * shape (type.pickupLeft, m, n) * transducers,

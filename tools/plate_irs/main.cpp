@@ -35,8 +35,8 @@ int main (int argc, char** argv)
     const bool ok = plate::generateBank (folder, threads, [verbose] (const plate::IrFile& file, const plate::RenderedIr& ir)
     {
         if (verbose)
-            std::printf ("%-32s a=%.4f c=%.4f predicted T_mid=%.4f s (nominal %.1f)\n", file.fileName.c_str(),
-                         ir.damping.a, ir.damping.c, ir.predictedMidDecay, file.nominalSeconds);
+            std::printf ("%-32s a=%.4f floor=%.4f predicted T_mid=%.4f s (nominal %.1f)\n", file.fileName.c_str(),
+                         ir.damping.a, ir.damping.floor, ir.predictedMidDecay, file.nominalSeconds);
     });
 
     if (! ok)

@@ -276,3 +276,28 @@ TEST_F (RenderToolTest, DemoSignalIsDeterministic)
     EXPECT_EQ (readOutput ("c.wav", rate).getNumSamples(), 6 * 44100);
     EXPECT_EQ (rate, 44100.0);
 }
+
+TEST_F (RenderToolTest, RenderIsBitIdenticalToThePinnedReference)
+{
+    // A fixed input and preset at 48 kHz; the hash covers every bit of the float output.
+    // A change that alters the sound on purpose updates it in the same commit and says why.
+    auto input = TestAudio::noise (2, 4800, 0.5f, 21);
+    input.setSize (2, 14400, true, true);
+    for (int i = 4800; i < 14400; ++i)
+        for (int c = 0; c < 2; ++c)
+            input.setSample (c, i, 0.3f * std::exp (-3.0f * i / 48000.0f) * std::sin (0.03f * (c + 1) * i));
+    TestAudio::write (work.getChildFile ("in.wav"), input, 48000.0, 32);
+    work.getChildFile ("fixed.preset").replaceWithText (R"(<op>
+  <PARAM id="Mix" value="0.5"/><PARAM id="Plate" value="2"/><PARAM id="Time" value="1"/>
+  <PARAM id="Pre Delay" value="20"/><PARAM id="Width" value="1.3"/><PARAM id="Drive" value="10"/>
+  <PARAM id="Lowpass" value="8000"/><PARAM id="Highpass" value="100"/>
+</op>)");
+
+    const auto result = run ({ "in.wav", "out.wav", "--preset", "fixed.preset", "--float" });
+
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    double rate = 0.0;
+    const auto output = readOutput ("out.wav", rate);
+    EXPECT_EQ (output.getNumSamples(), 131531);
+    EXPECT_EQ (TestAudio::hash (output), 0xdd9295499d009453ull) << "0x" << std::hex << TestAudio::hash (output) << "ull";
+}

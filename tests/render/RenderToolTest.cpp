@@ -344,7 +344,7 @@ TEST_F (RenderToolTest, OutputFormatFollowsTheNameAndFlacReadsBack)
     }
 }
 
-TEST_F (RenderToolTest, TruncatedWavIsRenderedAsFarAsItGoesWithAWarning)
+TEST_F (RenderToolTest, TruncatedInputIsRenderedAsFarAsItGoesWithAWarning)
 {
     // 0.5 s promised, the file cut after 0.3 s of it; and one cut inside its header's end.
     const auto input = writeNoiseInput (work.getChildFile ("in.wav"));
@@ -367,6 +367,18 @@ TEST_F (RenderToolTest, TruncatedWavIsRenderedAsFarAsItGoesWithAWarning)
     for (int c = 0; c < 2; ++c)
         present.copyFrom (c, 0, input, c, 0, 14400);
     EXPECT_LT (TestAudio::maxDifference (output, present), 1.0e-4f);
+
+    // A FLAC file cut in the middle: its decoder runs out part way.
+    TestAudio::write (work.getChildFile ("in.flac"), TestAudio::noise (2, 48000, 0.5f, 13), 48000.0, 24);
+    juce::MemoryBlock flac;
+    work.getChildFile ("in.flac").loadFileAsData (flac);
+    work.getChildFile ("cut.flac").replaceWithData (flac.getData(), flac.getSize() / 2);
+    const auto cutFlac = run ({ "cut.flac", "flac.wav", "--set", "Mix=0" });
+    ASSERT_EQ (cutFlac.exitCode, 0) << cutFlac.err;
+    EXPECT_TRUE (isOneLine (cutFlac.err) && cutFlac.err.contains ("cut.flac is cut short")) << cutFlac.err;
+    const auto flacOutput = readOutput ("flac.wav", rate);
+    EXPECT_GT (flacOutput.getNumSamples(), 18000);
+    EXPECT_LT (flacOutput.getNumSamples(), 30000);
 
     const auto empty = run ({ "empty.wav", "out2.wav" });
     EXPECT_EQ (empty.exitCode, 1);

@@ -479,3 +479,17 @@ TEST_F (RenderToolTest, ListParametersShowsValuesInTheirUnits)
     EXPECT_TRUE (line ("Input (Input Gain)").startsWith ("-6.00dB")) << result.out;
     EXPECT_TRUE (line ("Mix").startsWith ("30%") && line ("Mix").endsWith ("0% to 100%")) << line ("Mix");
 }
+
+TEST_F (RenderToolTest, ReadmeShowsTheHelpTextAsItIs)
+{
+    const auto help = run ({ "--help" });
+    ASSERT_EQ (help.exitCode, 0);
+
+    // The README's renderer section quotes it as an indented block.
+    const auto readme = juce::File (ORVEX_README).loadFileAsString();
+    const auto section = readme.fromFirstOccurrenceOf ("## Offline renderer", false, false).upToFirstOccurrenceOf ("\n## ", false, false);
+    juce::StringArray quoted;
+    for (const auto& line : linesOf (help.out))
+        quoted.add (line.isEmpty() ? line : "    " + line);
+    EXPECT_TRUE (section.contains (quoted.joinIntoString ("\n") + "\n")) << "README's renderer section lacks:\n" << help.out;
+}

@@ -105,7 +105,7 @@ int Batch::run (const CommandLine& commandLine)
         }
     };
 
-    const auto cores = juce::jmax (1, juce::SystemStats::getNumCpus());
+    const auto cores = juce::jlimit (1, OutputFile::maxOpenAtOnce, juce::SystemStats::getNumCpus());
     const auto threads = juce::jmin (commandLine.jobs > 0 ? commandLine.jobs : cores, (int) items.size());
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)

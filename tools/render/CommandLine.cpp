@@ -144,9 +144,10 @@ juce::Result CommandLine::parse (const juce::StringArray& arguments, CommandLine
     if (result.listParameters)
         return positional.isEmpty() ? juce::Result::ok() : juce::Result::fail ("--list-parameters takes no files");
 
-    if (! result.isBatch() && (hasFormat || hasJobs))
-        return juce::Result::fail (juce::String (hasFormat ? "--format" : "-j")
-                                   + " only applies with -o FOLDER (a single output's name gives its format)");
+    if (! result.isBatch() && hasFormat)
+        return juce::Result::fail ("--format only applies with -o FOLDER (a single output's name gives its format)");
+    if (! result.isBatch() && hasJobs)
+        return juce::Result::fail ("-j only applies with -o FOLDER and several inputs");
 
     if (result.demo)
     {

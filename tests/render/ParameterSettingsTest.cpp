@@ -22,50 +22,64 @@ protected:
     juce::TemporaryFile presetFile { ".preset" };
 };
 
+// What a user types after --set, as the panel and the README show the value: the plain
+// value that reaches the parameter, or the words the refusal must contain.
 struct ValueCase
 {
     const char* id;
     const char* assignment;
-    std::optional<float> expected; // empty: rejected
+    std::optional<float> expected; // empty: refused
+    const char* message = "";       // part of the refusal
 };
 
 const ValueCase valueCases[] = {
-    { "Pre Delay", "Pre Delay=20", 20.0f },
-    { "Pre Delay", " predelay = 20 ", 20.0f },
-    { "Pre Delay", "PRE-DELAY=500", 500.0f },
-    { "Pre Delay", "Pre Delay=500.1", {} },
-    { "Pre Delay", "Pre Delay=-1", {} },
-    { "Pre Delay", "Pre Delay=20ms", {} },
-    { "Pre Delay", "Pre Delay=nan", {} },
-    { "Pre Delay", "Pre Delay=inf", {} },
-    { "Pre Delay", "Pre Delay=", {} },
-    { "Mix", "Mix=0.4", 0.4f },
-    { "Mix", "Mix=1.01", {} },
-    { "Plate", "Plate=Open Large", 3.0f },
-    { "Plate", "plate=stretched - black", 4.0f },
-    { "Plate", "Plate=EMT", 2.0f },
-    { "Plate", "Plate=0", 0.0f },
-    { "Plate", "Plate=5", {} },
-    { "Plate", "Plate=2.5", {} },
+    { "Time", "Time=2", 1.0f },
     { "Time", "Time=2.5s", 2.0f },
-    { "Time", "Time=8 s", 6.0f },
-    { "Time", "Time=1", 1.0f },
-    { "Time", "Time=5s", {} },
-    { "Time", "Time=7", {} },
+    { "Time", "time = 8 s", 6.0f },
+    { "Time", "Time=1 sec", 0.0f },
+    { "Time", "Time=5", {}, "1 s, 2 s, 2.5 s, 3 s, 4 s, 6 s, 8 s" },
+    { "Time", "Time=6", 5.0f },
+    { "Plate", "Plate=emt", 2.0f },
+    { "Plate", "plate=STRETCHED - BLACK", 4.0f },
+    { "Plate", "Plate=open large", 3.0f },
+    { "Plate", "Plate=Copper", {}, "Black, Drum, EMT, Open Large, Stretched - Black" },
+    { "Plate", "Plate=2", {}, "Black, Drum, EMT" },
+    { "Mix", "Mix=40", 0.4f },
+    { "Mix", "Mix=40%", 0.4f },
+    { "Mix", "Mix=100 %", 1.0f },
+    { "Mix", "Mix=101", {}, "out of range" },
+    { "Mix", "Mix=half", {}, "invalid value" },
+    { "Width", "Width=150%", 1.5f },
+    { "Width", "Width=201", {}, "0.00% to 200.00%" },
+    { "Drive", "Drive=0", 1.0f },
+    { "Drive", "Drive=100%", 50.0f },
+    { "Drive", "Drive=25", 13.25f },
+    { "Drive", "Drive=-1", {}, "out of range" },
+    { "Pre Delay", "Pre Delay=20", 20.0f },
+    { "Pre Delay", " predelay = 20ms ", 20.0f },
+    { "Pre Delay", "PRE-DELAY=0.5 s", 500.0f },
+    { "Pre Delay", "Pre Delay=500.1", {}, "out of range" },
+    { "Pre Delay", "Pre Delay=nan", {}, "invalid value" },
+    { "Pre Delay", "Pre Delay=", {}, "invalid value" },
+    { "Lowpass", "Lowpass=5000", 5000.0f },
+    { "Lowpass", "Lowpass=5k", 5000.0f },
+    { "Lowpass", "Lowpass=5 kHz", 5000.0f },
     { "Lowpass", "Lowpass=off", 20000.0f },
-    { "Lowpass", "Lowpass=1000", 1000.0f },
     { "Highpass", "Highpass=Off", 20.0f },
-    { "Highpass", "Highpass=19", {} },
-    { "Bypass", "Bypass=on", 1.0f },
-    { "Modulate", "Modulate=off", 0.0f },
-    { "Modulate", "Modulate=0.5", {} },
-    { "Drive", "Drive=50", 50.0f },
+    { "Highpass", "Highpass=120Hz", 120.0f },
+    { "Highpass", "Highpass=19", {}, "20Hz to 20000Hz, or Off" },
+    { "Input Gain", "Input=-6 dB", -6.0f },
     { "Input Gain", "Input Gain=-18", -18.0f },
-    { "Output Gain", "Output Gain=18.5", {} },
+    { "Output Gain", "output=+3dB", 3.0f },
+    { "Output Gain", "Output=18.5", {}, "out of range" },
+    { "Output Gain", "Output=6 ms", {}, "invalid value" },
+    { "Bypass", "Bypass=on", 1.0f },
+    { "Modulate", "Modulate=Off", 0.0f },
+    { "Modulate", "Modulate=0.5", {}, "on or off" },
 };
 } // namespace
 
-TEST_F (ParameterSettingsTest, AssignmentsSetValuesInTheParametersOwnUnitsOrChangeNothing)
+TEST_F (ParameterSettingsTest, AssignmentsTakeTheShownUnitsOrAreRefusedAndChangeNothing)
 {
     for (const auto& c : valueCases)
     {
@@ -84,6 +98,7 @@ TEST_F (ParameterSettingsTest, AssignmentsSetValuesInTheParametersOwnUnitsOrChan
         {
             EXPECT_TRUE (result.failed()) << c.assignment;
             EXPECT_TRUE (result.getErrorMessage().contains (c.id)) << result.getErrorMessage();
+            EXPECT_TRUE (result.getErrorMessage().contains (c.message)) << result.getErrorMessage();
             EXPECT_EQ (state(), before) << c.assignment;
         }
     }
@@ -91,7 +106,7 @@ TEST_F (ParameterSettingsTest, AssignmentsSetValuesInTheParametersOwnUnitsOrChan
 
 TEST_F (ParameterSettingsTest, MalformedAssignmentsAndUnknownNamesAreRejected)
 {
-    for (const char* assignment : { "Mix", "Mixx=0.5", "=0.5", "Bypass Gain=1" })
+    for (const char* assignment : { "Mix", "Mixx=50", "=50", "Bypass Gain=1", "Gain=1" })
         EXPECT_TRUE (ParameterSettings::assign (processor->parameters, assignment).failed()) << assignment;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
@@ -32,7 +33,10 @@ protected:
     void TearDown() override { root.deleteRecursively(); }
 
     // Runs the tool in `work` with HOME pointing at a scratch folder.
-    ToolRun run (const std::vector<std::string>& arguments)
+    ToolRun run (const std::vector<std::string>& arguments) { return finish (start (arguments)); }
+
+    // Starts the tool without waiting for it.
+    pid_t start (const std::vector<std::string>& arguments)
     {
         const auto outFile = root.getChildFile ("stdout").getFullPathName().toStdString();
         const auto errFile = root.getChildFile ("stderr").getFullPathName().toStdString();
@@ -61,7 +65,12 @@ protected:
             ::execv (tool.c_str(), argv.data());
             ::_exit (127);
         }
+        return child;
+    }
 
+    // Waits for a started tool; exitCode is -1 when a signal ended it.
+    ToolRun finish (pid_t child)
+    {
         ToolRun result;
         int status = 0;
         if (child > 0 && ::waitpid (child, &status, 0) == child && WIFEXITED (status))
@@ -71,11 +80,13 @@ protected:
         return result;
     }
 
-    juce::StringArray filesInWork() const
+    juce::StringArray filesInWork() const { return filesIn (work); }
+
+    static juce::StringArray filesIn (const juce::File& folder)
     {
         juce::StringArray names;
         // Hidden files included: a left-over temporary file counts.
-        for (const auto& entry : juce::RangedDirectoryIterator (work, false, "*", juce::File::findFilesAndDirectories))
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
             names.add (entry.getFile().getFileName());
         names.sort (false);
         return names;
@@ -88,6 +99,11 @@ protected:
 
     juce::File root, work;
 };
+
+juce::StringArray linesOf (const juce::String& text)
+{
+    return juce::StringArray::fromLines (text.trimEnd());
+}
 
 bool isOneLine (const juce::String& text)
 {
@@ -126,7 +142,12 @@ TEST_F (RenderToolTest, BadInputGivesOneLineErrorNonZeroExitAndLeavesNoFile)
         { "in.wav", "out.wav", "--preset", "../Vocal Plate" },
         { "in.wav", "out.wav", "--length", "0" },
         { "in.wav", "missing/out.wav" },
-        { "in.wav", "old.wav", "--set", "Mix=2" },
+        { "in.wav", "old.wav", "--set", "Mix=101" },
+        { "in.wav", "out.wav", "--set", "Time=5" },
+        { "in.wav", "out.flac", "--float" },
+        { "in.wav", "out.mp3" },
+        { "in.wav", "b.wav", "c.wav" },
+        { "-o", "missing", "in.wav" },
         { "in.wav" },
     };
     const auto filesBefore = filesInWork();
@@ -230,7 +251,7 @@ TEST_F (RenderToolTest, ReverbTailIsKeptUntilItFallsBelowMinus90dB)
         input.copyFrom (c, 0, burst, c, 0, 240);
     TestAudio::write (work.getChildFile ("in.wav"), input, 48000.0, 32);
 
-    const auto result = run ({ "in.wav", "out.wav", "--set", "Mix=1", "--float" });
+    const auto result = run ({ "in.wav", "out.wav", "--set", "Mix=100%", "--float" });
 
     ASSERT_EQ (result.exitCode, 0) << result.err;
     double rate = 0.0;
@@ -275,4 +296,200 @@ TEST_F (RenderToolTest, DemoSignalIsDeterministic)
     EXPECT_NEAR (demo.getMagnitude (0, demo.getNumSamples()), 0.5f, 1.0e-3f);
     EXPECT_EQ (readOutput ("c.wav", rate).getNumSamples(), 6 * 44100);
     EXPECT_EQ (rate, 44100.0);
+}
+
+TEST_F (RenderToolTest, RenderIsBitIdenticalToThePinnedReference)
+{
+    // A fixed input and preset at 48 kHz; the hash covers every bit of the float output.
+    // A change that alters the sound on purpose updates it in the same commit and says why.
+    auto input = TestAudio::noise (2, 4800, 0.5f, 21);
+    input.setSize (2, 14400, true, true);
+    for (int i = 4800; i < 14400; ++i)
+        for (int c = 0; c < 2; ++c)
+            input.setSample (c, i, 0.3f * std::exp (-3.0f * i / 48000.0f) * std::sin (0.03f * (c + 1) * i));
+    TestAudio::write (work.getChildFile ("in.wav"), input, 48000.0, 32);
+    work.getChildFile ("fixed.preset").replaceWithText (R"(<op>
+  <PARAM id="Mix" value="0.5"/><PARAM id="Plate" value="2"/><PARAM id="Time" value="1"/>
+  <PARAM id="Pre Delay" value="20"/><PARAM id="Width" value="1.3"/><PARAM id="Drive" value="10"/>
+  <PARAM id="Lowpass" value="8000"/><PARAM id="Highpass" value="100"/>
+</op>)");
+
+    const auto result = run ({ "in.wav", "out.wav", "--preset", "fixed.preset", "--float" });
+
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    double rate = 0.0;
+    const auto output = readOutput ("out.wav", rate);
+    EXPECT_EQ (output.getNumSamples(), 131531);
+    EXPECT_EQ (TestAudio::hash (output), 0xdd9295499d009453ull) << "0x" << std::hex << TestAudio::hash (output) << "ull";
+}
+
+TEST_F (RenderToolTest, OutputFormatFollowsTheNameAndFlacReadsBack)
+{
+    const auto input = writeNoiseInput (work.getChildFile ("in.wav"));
+
+    for (const std::string name : { "dry.flac", "dry.wav" })
+    {
+        const auto result = run ({ "in.wav", name, "--set", "Mix=0" });
+
+        ASSERT_EQ (result.exitCode, 0) << result.err;
+        EXPECT_TRUE (result.out.contains (name == "dry.flac" ? "24-bit FLAC" : "24-bit WAV")) << result.out;
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (work.getChildFile (name)));
+        ASSERT_NE (reader, nullptr) << name;
+        EXPECT_EQ (reader->getFormatName(), name == "dry.flac" ? "FLAC file" : "WAV file");
+        EXPECT_EQ (reader->bitsPerSample, 24u);
+        double rate = 0.0;
+        EXPECT_LT (TestAudio::maxDifference (readOutput (name.c_str(), rate), input), 1.0e-4f) << name;
+    }
+}
+
+TEST_F (RenderToolTest, TruncatedInputIsRenderedAsFarAsItGoesWithAWarning)
+{
+    // 0.5 s promised, the file cut after 0.3 s of it; and one cut inside its header's end.
+    const auto input = writeNoiseInput (work.getChildFile ("in.wav"));
+    juce::MemoryBlock bytes;
+    work.getChildFile ("in.wav").loadFileAsData (bytes);
+    const auto dataStart = (int) bytes.getSize() - 24000 * 8;
+    work.getChildFile ("cut.wav").replaceWithData (bytes.getData(), (size_t) dataStart + 14400 * 8 + 5);
+    work.getChildFile ("empty.wav").replaceWithData (bytes.getData(), (size_t) dataStart + 3);
+
+    const auto result = run ({ "cut.wav", "out.wav", "--set", "Mix=0", "--float" });
+
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_TRUE (isOneLine (result.err) && result.err.contains ("warning") && result.err.contains ("cut.wav")
+                 && result.err.contains ("0.50 s") && result.err.contains ("0.30 s"))
+        << result.err;
+    EXPECT_TRUE (result.out.contains ("input 0.30 s")) << result.out;
+    double rate = 0.0;
+    const auto output = readOutput ("out.wav", rate);
+    juce::AudioBuffer<float> present (2, 14400);
+    for (int c = 0; c < 2; ++c)
+        present.copyFrom (c, 0, input, c, 0, 14400);
+    EXPECT_LT (TestAudio::maxDifference (output, present), 1.0e-4f);
+
+    // A FLAC file cut in the middle: its decoder runs out part way.
+    TestAudio::write (work.getChildFile ("in.flac"), TestAudio::noise (2, 48000, 0.5f, 13), 48000.0, 24);
+    juce::MemoryBlock flac;
+    work.getChildFile ("in.flac").loadFileAsData (flac);
+    work.getChildFile ("cut.flac").replaceWithData (flac.getData(), flac.getSize() / 2);
+    const auto cutFlac = run ({ "cut.flac", "flac.wav", "--set", "Mix=0" });
+    ASSERT_EQ (cutFlac.exitCode, 0) << cutFlac.err;
+    EXPECT_TRUE (isOneLine (cutFlac.err) && cutFlac.err.contains ("cut.flac is cut short")) << cutFlac.err;
+    const auto flacOutput = readOutput ("flac.wav", rate);
+    EXPECT_GT (flacOutput.getNumSamples(), 18000);
+    EXPECT_LT (flacOutput.getNumSamples(), 30000);
+
+    const auto empty = run ({ "empty.wav", "out2.wav" });
+    EXPECT_EQ (empty.exitCode, 1);
+    EXPECT_TRUE (isOneLine (empty.err) && empty.err.contains ("no audio")) << empty.err;
+    EXPECT_FALSE (work.getChildFile ("out2.wav").exists());
+}
+
+TEST_F (RenderToolTest, BatchRendersEachGoodInputAndReportsEachBadOne)
+{
+    // Good: a.wav, b (mono FLAC at 44.1 kHz), c.wav. Bad: text.wav (no audio), missing.wav,
+    // a.aiff (same output as a.wav), taken.wav (its output exists).
+    writeNoiseInput (work.getChildFile ("a.wav"));
+    TestAudio::write (work.getChildFile ("b.flac"), TestAudio::noise (1, 11025, 0.5f, 3), 44100.0, 24);
+    TestAudio::write (work.getChildFile ("c.wav"), TestAudio::noise (2, 9600, 0.5f, 4), 48000.0, 24);
+    TestAudio::write (work.getChildFile ("taken.wav"), TestAudio::noise (2, 9600, 0.5f, 5), 48000.0, 24);
+    work.getChildFile ("text.wav").replaceWithText ("not audio at all");
+    work.getChildFile ("a.aiff").replaceWithText ("never read");
+    const auto out = work.getChildFile ("out");
+    ASSERT_TRUE (out.createDirectory().wasOk());
+    out.getChildFile ("taken.flac").replaceWithText ("keep me");
+
+    const auto batch = run ({ "-o", "out", "--format", "flac", "-j", "2", "--set", "Plate=Drum", "--set", "Time=1s",
+                              "a.wav", "text.wav", "b.flac", "missing.wav", "a.aiff", "c.wav", "taken.wav" });
+
+    EXPECT_EQ (batch.exitCode, 1);
+    const auto errors = linesOf (batch.err);
+    EXPECT_EQ (errors.size(), 4) << batch.err;
+    for (const auto* bad : { "text.wav", "missing.wav", "out/a.flac", "out/taken.flac" })
+        EXPECT_TRUE (errors.joinIntoString ("\n").contains (bad)) << bad << ": " << batch.err;
+    const auto lines = linesOf (batch.out);
+    ASSERT_EQ (lines.size(), 4) << batch.out;
+    EXPECT_TRUE (lines[3].startsWith ("Rendered 3 of 7 files") && lines[3].contains ("4 files failed")) << lines[3];
+    EXPECT_EQ (filesIn (out), juce::StringArray ({ "a.flac", "b.flac", "c.flac", "taken.flac" }));
+    EXPECT_EQ (out.getChildFile ("taken.flac").loadFileAsString(), "keep me");
+
+    // Each output is what a render of that file alone gives.
+    for (const auto* name : { "a", "b", "c" })
+    {
+        const auto input = work.getChildFile (name).withFileExtension (juce::String (name) == "b" ? "flac" : "wav");
+        const auto alone = run ({ input.getFileName().toStdString(), "alone.flac", "--set", "Plate=Drum", "--set",
+                                  "Time=1s" });
+        ASSERT_EQ (alone.exitCode, 0) << alone.err;
+        double rate = 0.0, batchRate = 0.0;
+        EXPECT_EQ (TestAudio::hash (readOutput ("alone.flac", rate)),
+                   TestAudio::hash (TestAudio::read (out.getChildFile (name).withFileExtension ("flac"), batchRate)))
+            << name;
+        EXPECT_EQ (rate, batchRate);
+        work.getChildFile ("alone.flac").deleteFile();
+    }
+}
+
+TEST_F (RenderToolTest, InterruptedBatchLeavesNoPartialFile)
+{
+    // Long inputs, so that the interruption finds renders under way.
+    for (const auto* name : { "a.wav", "b.wav", "c.wav" })
+        TestAudio::write (work.getChildFile (name), TestAudio::noise (2, 48000 * 60, 0.5f, 8), 48000.0, 24);
+    const auto out = work.getChildFile ("out");
+    ASSERT_TRUE (out.createDirectory().wasOk());
+
+    const auto child = start ({ "-o", "out", "-j", "2", "a.wav", "b.wav", "c.wav" });
+    // Both renders past their warm-up: two temporary files holding audio.
+    const auto until = juce::Time::getMillisecondCounter() + 60000;
+    while (juce::Time::getMillisecondCounter() < until)
+    {
+        int writing = 0;
+        for (const auto& entry : juce::RangedDirectoryIterator (out, false, ".*"))
+            writing += entry.getFile().getSize() > 100000 ? 1 : 0;
+        if (writing == 2)
+            break;
+        juce::Thread::sleep (20);
+    }
+    ASSERT_EQ (filesIn (out).size(), 2) << filesIn (out).joinIntoString (" ");
+    ::kill (child, SIGINT);
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+
+    EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGINT);
+    EXPECT_EQ (filesIn (out), juce::StringArray());
+}
+
+TEST_F (RenderToolTest, ListParametersShowsValuesInTheirUnits)
+{
+    const auto result = run ({ "--list-parameters", "--set", "Drive=25", "--set", "Input=-6dB", "--set", "lowpass=5k" });
+
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    const auto lines = linesOf (result.out);
+    const auto line = [&] (const char* name) {
+        for (const auto& l : lines)
+            if (l.startsWith (name))
+                return l.fromFirstOccurrenceOf (name, false, false).trim();
+        return juce::String();
+    };
+    EXPECT_TRUE (line ("Time").startsWith ("2.5 s ") && line ("Time").endsWith ("1 s, 2 s, 2.5 s, 3 s, 4 s, 6 s, 8 s"))
+        << line ("Time");
+    EXPECT_TRUE (line ("Plate").startsWith ("EMT ") && line ("Plate").contains ("Open Large")) << line ("Plate");
+    EXPECT_TRUE (line ("Drive").startsWith ("25%")) << line ("Drive");
+    EXPECT_TRUE (line ("Lowpass").startsWith ("5000Hz")) << line ("Lowpass");
+    EXPECT_TRUE (line ("Input (Input Gain)").startsWith ("-6.00dB")) << result.out;
+    EXPECT_TRUE (line ("Mix").startsWith ("30%") && line ("Mix").endsWith ("0% to 100%")) << line ("Mix");
+}
+
+TEST_F (RenderToolTest, ReadmeShowsTheHelpTextAsItIs)
+{
+    const auto help = run ({ "--help" });
+    ASSERT_EQ (help.exitCode, 0);
+
+    // The README's renderer section quotes it as an indented block.
+    const auto readme = juce::File (ORVEX_README).loadFileAsString();
+    const auto section = readme.fromFirstOccurrenceOf ("## Offline renderer", false, false).upToFirstOccurrenceOf ("\n## ", false, false);
+    juce::StringArray quoted;
+    for (const auto& line : linesOf (help.out))
+        quoted.add (line.isEmpty() ? line : "    " + line);
+    EXPECT_TRUE (section.contains (quoted.joinIntoString ("\n") + "\n")) << "README's renderer section lacks:\n" << help.out;
 }

@@ -1,5 +1,6 @@
 #include "TestAudio.h"
 
+#include <cstring>
 #include <limits>
 
 juce::AudioBuffer<float> TestAudio::noise (int numChannels, int numSamples, float amplitude, std::uint32_t seed)
@@ -77,4 +78,22 @@ float TestAudio::maxDifference (const juce::AudioBuffer<float>& a, const juce::A
         for (int i = 0; i < a.getNumSamples(); ++i)
             largest = juce::jmax (largest, std::abs (a.getSample (c, i) - gainOfB * b.getSample (c, i)));
     return largest;
+}
+
+std::uint64_t TestAudio::hash (const juce::AudioBuffer<float>& audio)
+{
+    std::uint64_t value = 14695981039346656037ull;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            const auto sample = audio.getSample (c, i);
+            std::uint32_t bits;
+            std::memcpy (&bits, &sample, sizeof bits);
+            for (int b = 0; b < 4; ++b)
+            {
+                value ^= (bits >> (8 * b)) & 0xffu;
+                value *= 1099511628211ull;
+            }
+        }
+    return value;
 }

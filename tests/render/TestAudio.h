@@ -23,4 +23,7 @@ std::unique_ptr<juce::AudioFormatReader> memoryReader (const juce::AudioBuffer<f
 // Largest absolute sample difference over the common length and channels;
 // infinity when the shapes differ.
 float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, float gainOfB = 1.0f);
+
+// 64-bit FNV-1a over the samples' bit patterns, channel after channel.
+std::uint64_t hash (const juce::AudioBuffer<float>& audio);
 } // namespace TestAudio

@@ -4,15 +4,32 @@
 
 #include <memory>
 
-// A WAV file written under a hidden temporary name in the target's folder and
+// An audio file written under a hidden temporary name in the target's folder and
 // renamed onto the target only by commit(), so the target never holds a partial
 // file. The temporary file is removed if the object dies uncommitted, and also
-// when the program is interrupted (SIGINT, SIGTERM, SIGHUP) while writing.
+// when the program is interrupted (SIGINT, SIGTERM, SIGHUP) while writing: every
+// output file open at that moment, from any thread.
 class OutputFile
 {
 public:
-    // bitsPerSample: 24 (integer) or 32 (floating point).
-    static juce::Result open (const juce::File& target, double sampleRate, int numChannels, int bitsPerSample,
+    enum class Format
+    {
+        wav24,
+        wavFloat,
+        flac24,
+    };
+
+    // The format a file name asks for (".wav" or ".flac"), given whether float was asked for;
+    // fails with the reason when there is none.
+    static juce::Result formatFor (const juce::File& target, bool floatingPoint, Format& format);
+
+    static juce::String describe (Format);
+    static juce::String extension (Format);
+
+    // Files open at once that an interruption still removes.
+    static constexpr int maxOpenAtOnce = 64;
+
+    static juce::Result open (const juce::File& target, Format format, double sampleRate, int numChannels,
                               std::unique_ptr<OutputFile>& result);
 
     ~OutputFile();
@@ -31,5 +48,6 @@ private:
 
     juce::TemporaryFile temporary;
     std::unique_ptr<juce::AudioFormatWriter> audioWriter;
-    juce::int64 bytesPerFrame = 0;
+    int watchSlot = -1;
+    juce::int64 bytesPerFrame = 0; // of uncompressed output; 0 for FLAC
 };

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 
 namespace
 {
@@ -34,94 +33,49 @@ bool parseNumber (const juce::String& text, double& value)
     return end != start && *end == '\0' && std::isfinite (value);
 }
 
-std::optional<double> namedValue (const juce::RangedAudioParameter& parameter, const juce::String& text)
+juce::RangedAudioParameter& parameterOf (juce::AudioProcessorValueTreeState& parameters, orvex::Parameter p)
 {
-    const auto word = folded (text);
-
-    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
-    {
-        if (word == "on" || word == "true" || word == "yes")
-            return 1.0;
-        if (word == "off" || word == "false" || word == "no")
-            return 0.0;
-        return {};
-    }
-
-    const auto& id = parameter.getParameterID();
-    if (id == ParameterIds::lowpass && word == "off")
-        return 20000.0;
-    if (id == ParameterIds::highpass && word == "off")
-        return 20.0;
-
-    if (id == ParameterIds::plate)
-    {
-        const char* plates[] = { "black", "drum", "emt", "openlarge", "stretchedblack" };
-        for (int i = 0; i < 5; ++i)
-            if (word == plates[i])
-                return static_cast<double> (i);
-    }
-
-    if (id == ParameterIds::time && word.endsWithChar ('s'))
-    {
-        const double decays[] = { 1.0, 2.0, 2.5, 3.0, 4.0, 6.0, 8.0 };
-        double seconds = 0.0;
-        if (parseNumber (word.dropLastCharacters (1), seconds))
-            for (int i = 0; i < 7; ++i)
-                if (seconds == decays[i])
-                    return static_cast<double> (i);
-    }
-    return {};
+    auto* parameter = parameters.getParameter (orvex::idOf (p));
+    jassert (parameter != nullptr);
+    return *parameter;
 }
 
-juce::String accepted (const juce::RangedAudioParameter& parameter)
+// "Input Gain" is also "Input": the names a user may type for the parameter.
+juce::String nameOf (orvex::Parameter p)
 {
-    const auto& range = parameter.getNormalisableRange();
-    const auto& id = parameter.getParameterID();
-    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
-        return "on or off";
-    if (id == ParameterIds::plate)
-        return "0 to 4 or Black, Drum, EMT, Open Large, Stretched - Black";
-    if (id == ParameterIds::time)
-        return "0 to 6 or 1s, 2s, 2.5s, 3s, 4s, 6s, 8s";
-    auto text = number (range.start) + " to " + number (range.end);
-    if (id == ParameterIds::lowpass || id == ParameterIds::highpass)
-        text << " or off";
-    return text;
+    const auto& spec = orvex::spec (p);
+    const juce::String id (spec.id), shortName (spec.shortName);
+    return shortName == id ? id : shortName + " (" + id + ")";
 }
 } // namespace
 
-juce::RangedAudioParameter* ParameterSettings::find (juce::AudioProcessorValueTreeState& parameters,
-                                                     const juce::String& name)
+std::optional<orvex::Parameter> ParameterSettings::find (const juce::String& name)
 {
     const auto wanted = folded (name);
-    for (auto* parameter : parameters.processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (folded (ranged->getParameterID()) == wanted)
-                return ranged;
-    return nullptr;
+    for (const auto& spec : orvex::parameterTable)
+        if (folded (spec.id) == wanted || folded (spec.shortName) == wanted)
+            return spec.parameter;
+    return {};
 }
 
-juce::Result ParameterSettings::parseValue (const juce::RangedAudioParameter& parameter, const juce::String& text,
-                                            float& value)
+juce::Result ParameterSettings::parseValue (orvex::Parameter p, const juce::String& text, float& value)
 {
-    const auto& range = parameter.getNormalisableRange();
-    const auto problem = [&] (const juce::String& what) {
-        return juce::Result::fail (what + " for \"" + parameter.getParameterID() + "\" (accepted: "
-                                   + accepted (parameter) + ")");
-    };
+    const auto& spec = orvex::spec (p);
+    const auto given = text.trim();
+    const auto accepted = " (accepted: " + orvex::acceptedValues (p) + ")";
 
-    double parsed = 0.0;
-    if (const auto named = namedValue (parameter, text))
-        parsed = *named;
-    else if (! parseNumber (text, parsed))
-        return problem ("invalid value \"" + text + "\"");
+    const auto parsed = orvex::textToValue (p, given);
+    if (! parsed)
+    {
+        if (spec.kind == orvex::ParameterKind::steps && given.isNotEmpty())
+            return juce::Result::fail ("\"" + given + "\" is not one of the choices for " + spec.id + ": "
+                                       + orvex::acceptedValues (p));
+        return juce::Result::fail ("invalid value \"" + given + "\" for " + spec.id + accepted);
+    }
+    if (*parsed < spec.start || *parsed > spec.end)
+        return juce::Result::fail ("value " + given + " for " + spec.id + " is out of range" + accepted);
 
-    if (parsed < range.start || parsed > range.end)
-        return problem ("value " + text.trim() + " is out of range");
-    if (range.interval > 0.0f && std::fmod (parsed - range.start, static_cast<double> (range.interval)) != 0.0)
-        return problem ("value " + text.trim() + " is not a whole step");
-
-    value = static_cast<float> (parsed);
+    value = *parsed;
     return juce::Result::ok();
 }
 
@@ -131,16 +85,17 @@ juce::Result ParameterSettings::assign (juce::AudioProcessorValueTreeState& para
         return juce::Result::fail ("expected Name=value, got \"" + assignment + "\"");
 
     const auto name = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
-    auto* parameter = find (parameters, name);
-    if (parameter == nullptr)
+    const auto p = find (name);
+    if (! p)
         return juce::Result::fail ("unknown parameter \"" + name + "\" (see --list-parameters)");
 
     float value = 0.0f;
-    const auto parsed = parseValue (*parameter, assignment.fromFirstOccurrenceOf ("=", false, false), value);
-    if (parsed.failed())
+    if (const auto parsed = parseValue (*p, assignment.fromFirstOccurrenceOf ("=", false, false), value);
+        parsed.failed())
         return parsed;
 
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    auto& parameter = parameterOf (parameters, *p);
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
     return juce::Result::ok();
 }
 
@@ -152,26 +107,26 @@ juce::Result ParameterSettings::loadPresetFile (juce::AudioProcessorValueTreeSta
 
     const auto xml = Utilities::parseXmlFileSafely (file);
     if (xml == nullptr)
-        return fail ("not a readable XML document");
+        return fail ("not a readable preset file");
     if (! xml->hasTagName (parameters.state.getType().toString()))
-        return fail ("root element is <" + xml->getTagName() + ">, expected <" + parameters.state.getType().toString()
-                     + ">");
+        return fail ("not a preset file of this plug-in");
 
     for (const auto* child : xml->getChildWithTagNameIterator ("PARAM"))
     {
+        // Preset files name parameters by their exact identifier and store plain values.
         const auto id = child->getStringAttribute ("id");
-        const auto* parameter = find (parameters, id);
-        if (parameter == nullptr || parameter->getParameterID() != id)
+        const auto p = find (id);
+        if (! p || id != orvex::idOf (*p))
             return fail ("unknown parameter \"" + id + "\"");
 
         double value = 0.0;
         if (! parseNumber (child->getStringAttribute ("value"), value))
             return fail ("invalid value for \"" + id + "\"");
 
-        const auto& range = parameter->getNormalisableRange();
-        if (value < range.start || value > range.end)
-            return fail ("value " + number (value) + " for \"" + id + "\" is out of range (accepted: "
-                         + accepted (*parameter) + ")");
+        const auto& spec = orvex::spec (*p);
+        if (value < spec.start || value > spec.end)
+            return fail ("value " + number (value) + " for \"" + id + "\" is out of range (stored from "
+                         + number (spec.start) + " to " + number (spec.end) + ")");
     }
 
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
@@ -181,11 +136,14 @@ juce::Result ParameterSettings::loadPresetFile (juce::AudioProcessorValueTreeSta
 juce::String ParameterSettings::describe (juce::AudioProcessorValueTreeState& parameters)
 {
     juce::String text;
-    for (auto* parameter : parameters.processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            text << ranged->getParameterID().paddedRight (' ', 12) << "  "
-                 << accepted (*ranged).paddedRight (' ', 60) << "  now "
-                 << number (ranged->convertFrom0to1 (ranged->getValue())) << " ("
-                 << ranged->getCurrentValueAsText() << ")\n";
+    text << juce::String ("Parameter").paddedRight (' ', 22) << juce::String ("Now").paddedRight (' ', 12)
+         << "Accepted values\n";
+    for (const auto& spec : orvex::parameterTable)
+    {
+        const auto& parameter = parameterOf (parameters, spec.parameter);
+        const auto now = orvex::valueToText (spec.parameter, parameter.convertFrom0to1 (parameter.getValue()));
+        text << nameOf (spec.parameter).paddedRight (' ', 22) << now.paddedRight (' ', 12)
+             << orvex::acceptedValues (spec.parameter) << "\n";
+    }
     return text;
 }

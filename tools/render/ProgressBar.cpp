@@ -26,10 +26,17 @@ void ProgressBar::update (juce::int64 done, juce::int64 expected, double sampleR
         return;
     }
 
-    const auto fraction = expected > 0 ? static_cast<double> (done) / static_cast<double> (expected) : 0.0;
-    const auto filled = static_cast<int> (fraction * barWidth);
+    fraction (expected > 0 ? static_cast<double> (done) / static_cast<double> (expected) : 0.0, {});
+}
+
+void ProgressBar::fraction (double part, const juce::String& note)
+{
+    if (! enabled)
+        return;
+    part = juce::jlimit (0.0, 1.0, part);
+    const auto filled = static_cast<int> (part * barWidth);
     draw ("[" + juce::String::repeatedString ("#", filled) + juce::String::repeatedString (".", barWidth - filled)
-          + "] " + juce::String (static_cast<int> (fraction * 100.0)) + "%");
+          + "] " + juce::String (static_cast<int> (part * 100.0)) + "%" + (note.isEmpty() ? "" : "  " + note));
 }
 
 void ProgressBar::clear()

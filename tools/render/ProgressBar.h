@@ -18,6 +18,9 @@ public:
     // counts the tail instead.
     void update (juce::int64 done, juce::int64 expected, double sampleRate);
 
+    // A bar filled to `fraction` (0 to 1) with a note after it.
+    void fraction (double fraction, const juce::String& note);
+
     // Erases the line.
     void clear();
 

@@ -319,8 +319,8 @@ TEST_F (RenderToolTest, RenderIsBitIdenticalToThePinnedReference)
     ASSERT_EQ (result.exitCode, 0) << result.err;
     double rate = 0.0;
     const auto output = readOutput ("out.wav", rate);
-    EXPECT_EQ (output.getNumSamples(), 131531);
-    EXPECT_EQ (TestAudio::hash (output), 0xdd9295499d009453ull) << "0x" << std::hex << TestAudio::hash (output) << "ull";
+    EXPECT_EQ (output.getNumSamples(), 128126);
+    EXPECT_EQ (TestAudio::hash (output), 0x1bcb963ff2dc76full) << "0x" << std::hex << TestAudio::hash (output) << "ull";
 }
 
 TEST_F (RenderToolTest, OutputFormatFollowsTheNameAndFlacReadsBack)

@@ -13,7 +13,12 @@
 // a level compensation that falls as the drive rises. `drive` runs from 1 to 50.
 struct Drive
 {
+    // The level into the tanh per unit of drive, after a fixed halving. With the shaper's
+    // slope of 0.90 at zero and the makeup below, the lowest drive leaves the level at
+    // +0.15 dB: the stage only colours once the drive is turned up.
     static constexpr float inputScale = 0.323375f;
+    // Just above the bottom of the audible range: removes the shaper's offset without
+    // thinning the reverb.
     static constexpr float blockerCutoff = 20.6f;
     // The blocker's steady state for the shaper's output at silence, so that
     // silence after a prepare does not start with a step.
@@ -26,10 +31,19 @@ struct Drive
     float makeupFor = -1.0f; // the drive value `makeup` was last computed for
     float makeup = 0.0f;
 
-    // Level compensation for drive D: 6.993 at D = 1, never below 0.2.
+    // Level compensation: its inverse rises in a straight line with the drive in percent
+    // of its range, from 0.143 at the lowest drive (a makeup of 6.993, which brings the
+    // whole stage to +0.15 dB there) by 0.0698 per percent, and the makeup never falls
+    // below 0.2 (reached at 69 % of the range).
+    static constexpr double lowestDriveInverseMakeup = 0.143;
+    static constexpr double percentPerDriveUnit = 2.0408163265306123; // 100 / 49
+    static constexpr double inverseMakeupPerHundredPercent = 6.98232404077;
+    static constexpr double smallestMakeup = 0.2;
+
     static double makeupGain (double d) noexcept
     {
-        return std::max (0.2, 1.0 / (0.143 + (d - 1.0) * 2.0408163265306123 * 6.98232404077 * 0.01));
+        const double percent = (d - 1.0) * percentPerDriveUnit;
+        return std::max (smallestMakeup, 1.0 / (lowestDriveInverseMakeup + percent * inverseMakeupPerHundredPercent * 0.01));
     }
 
     void prepare (float sampleRate) noexcept

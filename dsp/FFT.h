@@ -48,6 +48,31 @@ namespace fftDetail
     }
 }
 
+// FFTW's r2c output (bins 0 .. half as interleaved pairs) to the packed layout: real
+// parts of bins 0 .. half at 0 .. half, imaginary parts of bins 1 .. half-1 at half+1 ..;
+// the imaginary part of bin 0 (always 0) rides at index half. And back for c2r.
+inline void packSpectrum (const float* __restrict bins, float* __restrict out, std::size_t half) noexcept
+{
+    for (std::size_t k = 0; k < half; ++k)
+    {
+        out[k] = bins[2 * k];
+        out[half + k] = bins[2 * k + 1];
+    }
+    out[half] = bins[2 * half];
+}
+
+inline void unpackSpectrum (const float* __restrict in, float* __restrict bins, std::size_t half) noexcept
+{
+    for (std::size_t k = 0; k < half; ++k)
+    {
+        bins[2 * k] = in[k];
+        bins[2 * k + 1] = in[half + k];
+    }
+    bins[1] = 0.0f;
+    bins[2 * half] = in[half];
+    bins[2 * half + 1] = 0.0f;
+}
+
 // Bins begin .. end-1 of whole packed spectra.
 [[gnu::always_inline]] inline void multiplyAccumulateBins (const float* a, const float* b, float* acc,
                                                           std::size_t half, std::size_t begin, std::size_t end,
@@ -187,30 +212,13 @@ public:
     void forward (Buffer& x) noexcept
     {
         fftwf_execute_dft_r2c (forwardPlan, x.data(), complexBins());
-
-        float* __restrict out = x.data();
-        const float* __restrict bins = interleaved.data();
-        for (std::size_t k = 0; k < half; ++k)
-        {
-            out[k] = bins[2 * k];
-            out[half + k] = bins[2 * k + 1];
-        }
-        out[half] = bins[2 * half];
+        fftDetail::packSpectrum (interleaved.data(), x.data(), half);
     }
 
     // In place: a packed spectrum becomes N time samples (scaled by N).
     void inverse (Buffer& x) noexcept
     {
-        const float* __restrict in = x.data();
-        float* __restrict bins = interleaved.data();
-        for (std::size_t k = 0; k < half; ++k)
-        {
-            bins[2 * k] = in[k];
-            bins[2 * k + 1] = in[half + k];
-        }
-        bins[1] = 0.0f;
-        bins[2 * half] = in[half];
-        bins[2 * half + 1] = 0.0f;
+        fftDetail::unpackSpectrum (x.data(), interleaved.data(), half);
 
         fftwf_execute_dft_c2r (inversePlan, complexBins(), x.data());
     }

@@ -322,26 +322,8 @@ private:
     }
 
     // FFTW's r2c output (bins 0 .. N/2 as pairs) -> packed; and back.
-    void unpackR2C (const float* __restrict bins, float* __restrict out) const noexcept
-    {
-        for (std::size_t k = 0; k < h; ++k)
-        {
-            out[k] = bins[2 * k];
-            out[h + k] = bins[2 * k + 1];
-        }
-        out[h] = bins[2 * h];
-    }
-    void packC2R (const float* __restrict in, float* __restrict bins) const noexcept
-    {
-        for (std::size_t k = 0; k < h; ++k)
-        {
-            bins[2 * k] = in[k];
-            bins[2 * k + 1] = in[h + k];
-        }
-        bins[1] = 0.0f;
-        bins[2 * h] = in[h];
-        bins[2 * h + 1] = 0.0f;
-    }
+    void unpackR2C (const float* bins, float* out) const noexcept { fftDetail::packSpectrum (bins, out, h); }
+    void packC2R (const float* in, float* bins) const noexcept { fftDetail::unpackSpectrum (in, bins, h); }
 
     // Row r of the complex samples: z[r + R m] = (x[2(r + R m)], x[2(r + R m) + 1]), zero from `valid` on.
     void gatherSamples (std::size_t r, const float* __restrict x, std::size_t valid, float* __restrict row) const noexcept

@@ -30,7 +30,7 @@ Recording recording (int index)
 {
     const auto fileName = catalogue::recordingFileName (index / catalogue::numTimes, index % catalogue::numTimes);
     Recording r;
-    r.data = BinaryData::getNamedResource (binarydata::resourceName (fileName).c_str(), r.size);
+    r.data = BinaryData::getNamedResource (orvex::binarydata::resourceName (fileName).c_str(), r.size);
     return r;
 }
 

@@ -88,8 +88,8 @@ int main (int argc, char** argv)
 
     const auto folder = std::filesystem::temp_directory_path() / ("orvex-irs-bench-" + std::to_string (::getpid()));
     std::filesystem::create_directories (folder);
-    const auto one = timed ([&] { plate::generateBank (folder.string(), 1); });
-    const auto two = timed ([&] { plate::generateBank (folder.string(), 2); });
+    const auto one = timed ([&] { orvex::plate::generateBank (folder.string(), 1); });
+    const auto two = timed ([&] { orvex::plate::generateBank (folder.string(), 2); });
     std::filesystem::remove_all (folder);
     report ("render all 35 plates", one, two, "target: threaded wall < 30 s");
     return 0;

@@ -224,7 +224,7 @@ TEST (ImpulseResponseBank, ReadsOnlyWhatTheBytesHoldWhenTheHeaderClaimsMore)
     std::vector<std::int32_t> pcm;
     for (int i = 0; i < 200; ++i)
         pcm.push_back ((i % 2 == 0 ? 1 : -1) * (i + 1) * 1000);
-    auto wav = plate::wavBytes24 (pcm, 2, 48000);
+    auto wav = orvex::plate::wavBytes24 (pcm, 2, 48000);
     ASSERT_EQ (std::string (wav.begin() + 36, wav.begin() + 40), "data");
     wav[40] = 0xf0, wav[41] = 0xff, wav[42] = 0xff, wav[43] = 0x7f;
 
@@ -257,7 +257,7 @@ TEST (ImpulseResponseBank, RecordingsWithFramesTooLargeForTheReaderDoNotDecode)
     {
         std::vector<std::int32_t> pcm ((size_t) c.channels * 3, 0);
         pcm[0] = 4000000, pcm[1] = -4000000;
-        const auto wav = plate::wavBytes24 (pcm, c.channels, 48000);
+        const auto wav = orvex::plate::wavBytes24 (pcm, c.channels, 48000);
 
         auto processor = std::make_unique<Probe::Loader>();
         processor->hostRate = 48000.0;
@@ -273,7 +273,7 @@ TEST (ImpulseResponseBank, RecordingsWithFramesTooLargeForTheReaderDoNotDecode)
 TEST (ImpulseResponseBank, AMonoRecordingFillsBothChannels)
 {
     std::vector<std::int32_t> pcm { 100000, -200000, 300000, -400000, 500000 };
-    const auto wav = plate::wavBytes24 (pcm, 1, 48000);
+    const auto wav = orvex::plate::wavBytes24 (pcm, 1, 48000);
 
     auto processor = std::make_unique<Probe::Loader>();
     processor->hostRate = 48000.0;

@@ -52,7 +52,7 @@ TEST (Catalogue, NamesTheFilesTheBuildRenders)
     ASSERT_EQ (built.size(), expectedBank().size());
     for (size_t i = 0; i < built.size(); ++i)
     {
-        const auto& file = plate::bankFiles()[i];
+        const auto& file = orvex::plate::bankFiles()[i];
         EXPECT_EQ (built[i], expectedBank()[i].fileName);
         EXPECT_EQ (file.fileName, expectedBank()[i].fileName);
         EXPECT_EQ (file.frames, expectedBank()[i].frames);
@@ -255,10 +255,10 @@ TEST (PlateTypes, AreDistinctPlatesNotCopiesOfOne)
 //==============================================================================
 TEST (PlateRendering, IsTheSameBytesOnEveryRunAndMatchesTheBuild)
 {
-    const auto& file = plate::bankFiles()[7]; // Drum 1 sec: the quickest to render
+    const auto& file = orvex::plate::bankFiles()[7]; // Drum 1 sec: the quickest to render
     ASSERT_EQ (file.fileName, "Drum 1 sec.wav");
-    const auto first = plate::renderIr (file).wav;
-    const auto second = plate::renderIr (file).wav;
+    const auto first = orvex::plate::renderIr (file).wav;
+    const auto second = orvex::plate::renderIr (file).wav;
     EXPECT_TRUE (first == second);
     EXPECT_TRUE (first == readFileBytes (builtIrPath ("Drum 1 sec.wav")));
 }
@@ -267,8 +267,8 @@ TEST (PlateRendering, IsTheSameBytesOnEveryRunAndMatchesTheBuild)
 // near 0 Hz, next to the Nyquist bin, and decaying within a few samples.
 TEST (SpectralRenderer, MatchesTheDirectModalSum)
 {
-    plate::SplitMix64 random (11);
-    std::vector<plate::DampedMode> modes;
+    orvex::plate::SplitMix64 random (11);
+    std::vector<orvex::plate::DampedMode> modes;
     for (int i = 0; i < 60; ++i)
         modes.push_back ({ 2.0 * M_PI * (20.0 + 23000.0 * random.uniform()), 0.5 + 40.0 * random.uniform(),
                            { random.normal(), random.normal() }, { random.normal(), random.normal() } });
@@ -282,8 +282,8 @@ TEST (SpectralRenderer, MatchesTheDirectModalSum)
 
     for (int frames : { 700, 3000, 20000 })
     {
-        const auto fast = plate::renderModes (modes, frames, 48000.0);
-        const auto exact = plate::sumModes (modes, frames, 48000.0);
+        const auto fast = orvex::plate::renderModes (modes, frames, 48000.0);
+        const auto exact = orvex::plate::sumModes (modes, frames, 48000.0);
         double peak = 0.0, error = 0.0;
         for (size_t i = 0; i < exact.left.size(); ++i)
         {

@@ -32,11 +32,11 @@ std::vector<double> forward (const std::vector<double>& x, int n)
     std::vector<double> out ((size_t) (n / 2 + 1) * 2);
     fftw_plan plan;
     {
-        std::lock_guard<std::mutex> lock (plate::fftwPlannerMutex());
+        std::lock_guard<std::mutex> lock (orvex::plate::fftwPlannerMutex());
         plan = fftw_plan_dft_r2c_1d (n, in.data(), reinterpret_cast<fftw_complex*> (out.data()), FFTW_ESTIMATE);
     }
     fftw_execute (plan);
-    std::lock_guard<std::mutex> lock (plate::fftwPlannerMutex());
+    std::lock_guard<std::mutex> lock (orvex::plate::fftwPlannerMutex());
     fftw_destroy_plan (plan);
     return out;
 }
@@ -48,11 +48,11 @@ void inverseComplex (std::vector<double>& z)
     auto* data = reinterpret_cast<fftw_complex*> (z.data());
     fftw_plan plan;
     {
-        std::lock_guard<std::mutex> lock (plate::fftwPlannerMutex());
+        std::lock_guard<std::mutex> lock (orvex::plate::fftwPlannerMutex());
         plan = fftw_plan_dft_1d (n, data, data, FFTW_BACKWARD, FFTW_ESTIMATE);
     }
     fftw_execute (plan);
-    std::lock_guard<std::mutex> lock (plate::fftwPlannerMutex());
+    std::lock_guard<std::mutex> lock (orvex::plate::fftwPlannerMutex());
     fftw_destroy_plan (plan);
 }
 
@@ -134,7 +134,7 @@ ImpulseResponseAnalysis::ImpulseResponseAnalysis (const std::vector<double>& l, 
 {
     // A quarter second of zero padding keeps the zero-phase band filters from wrapping the
     // onset's ringing onto the end of the tail.
-    fftSize = plate::nextFastSize ((int) left.size() + (int) (0.25 * fs));
+    fftSize = orvex::plate::nextFastSize ((int) left.size() + (int) (0.25 * fs));
     spectrumLeft = forward (left, fftSize);
     spectrumRight = forward (right, fftSize);
 }
@@ -145,19 +145,19 @@ std::vector<double> ImpulseResponseAnalysis::bandSignal (int channel, double cen
     std::vector<double> filtered (spectrum.size());
     for (size_t k = 0; k < spectrum.size() / 2; ++k)
     {
-        const double gain = std::pow (plate::octaveBandPower (double (k) * sampleRate / fftSize, centreHz), 0.5 * passes) / fftSize;
+        const double gain = std::pow (orvex::plate::octaveBandPower (double (k) * sampleRate / fftSize, centreHz), 0.5 * passes) / fftSize;
         filtered[2 * k] = spectrum[2 * k] * gain;
         filtered[2 * k + 1] = spectrum[2 * k + 1] * gain;
     }
     std::vector<double> out ((size_t) fftSize);
     fftw_plan plan;
     {
-        std::lock_guard<std::mutex> lock (plate::fftwPlannerMutex());
+        std::lock_guard<std::mutex> lock (orvex::plate::fftwPlannerMutex());
         plan = fftw_plan_dft_c2r_1d (fftSize, reinterpret_cast<fftw_complex*> (filtered.data()), out.data(), FFTW_ESTIMATE);
     }
     fftw_execute (plan);
     {
-        std::lock_guard<std::mutex> lock (plate::fftwPlannerMutex());
+        std::lock_guard<std::mutex> lock (orvex::plate::fftwPlannerMutex());
         fftw_destroy_plan (plan);
     }
     out.resize (left.size());
@@ -177,7 +177,7 @@ double ImpulseResponseAnalysis::bandDecay (double centreHz) const
     }
     for (auto& c : curve)
         c = 10.0 * std::log10 (std::max (c, 1.0e-300) / sum);
-    return plate::decayTimeT30 (curve.data(), curve.size(), 1.0 / sampleRate);
+    return orvex::plate::decayTimeT30 (curve.data(), curve.size(), 1.0 / sampleRate);
 }
 
 double ImpulseResponseAnalysis::correlation() const { return pearson (left, right); }
@@ -281,7 +281,7 @@ Flutter flutter (const std::vector<double>& left, const std::vector<double>& rig
 {
     const long from = (long) onset + std::lround (0.02 * sampleRate);
     const long to = (long) onset + std::lround (1.0 * sampleRate);
-    const int n = plate::nextFastSize (2 * int (to - from));
+    const int n = orvex::plate::nextFastSize (2 * int (to - from));
 
     // The autocorrelation's spectrum is the power spectrum: average the channels' normalised
     // power spectra, then keep the positive frequencies (doubled) for the analytic signal.

@@ -25,7 +25,7 @@ struct Stereo
 // Independent Gaussian noise in both channels, decaying by 60 dB in t60 seconds.
 Stereo decayingNoise (double t60, double seconds, std::uint64_t seed = 5)
 {
-    plate::SplitMix64 random (seed);
+    orvex::plate::SplitMix64 random (seed);
     Stereo s { std::vector<double> ((size_t) (seconds * fs)), std::vector<double> ((size_t) (seconds * fs)) };
     for (size_t i = 0; i < s.left.size(); ++i)
     {
@@ -108,7 +108,7 @@ TEST (LateTail, CountsEveryModeStandingAboveTheNoiseInBothChannels)
 {
     // 20 steady modes between 150 Hz and 1.1 kHz over white noise: the window (0.5 to 1.2 s for
     // a nominal 2 s) holds about 37 dB of processing gain, so each mode stands out.
-    plate::SplitMix64 random (9);
+    orvex::plate::SplitMix64 random (9);
     Stereo s { std::vector<double> ((size_t) (1.3 * fs)), std::vector<double> ((size_t) (1.3 * fs)) };
     for (size_t i = 0; i < s.left.size(); ++i)
     {
@@ -138,8 +138,8 @@ TEST (EchoDensity, IsOneForGaussianNoiseAndNearZeroForSparseClicks)
 TEST (BandDecay, FollowsEachBandsOwnDecay)
 {
     // Dense random modes: T60 2 s below 200 Hz, 1 s above.
-    plate::SplitMix64 random (21);
-    std::vector<plate::DampedMode> modes;
+    orvex::plate::SplitMix64 random (21);
+    std::vector<orvex::plate::DampedMode> modes;
     for (int i = 0; i < 6000; ++i)
     {
         const double hertz = 30.0 + 15000.0 * std::pow (random.uniform(), 2.0);
@@ -147,7 +147,7 @@ TEST (BandDecay, FollowsEachBandsOwnDecay)
         modes.push_back ({ 2.0 * M_PI * hertz, sigma, { random.normal(), random.normal() }, { random.normal(), random.normal() } });
     }
     std::sort (modes.begin(), modes.end(), [] (const auto& a, const auto& b) { return a.omegaDamped < b.omegaDamped; });
-    const auto s = plate::renderModes (modes, (int) (2.5 * fs), fs);
+    const auto s = orvex::plate::renderModes (modes, (int) (2.5 * fs), fs);
     ImpulseResponseAnalysis analysis (s.left, s.right, fs);
 
     EXPECT_NEAR (analysis.midBandDecay(), 1.0, 0.05);

@@ -72,7 +72,7 @@ TEST (BinaryData, LookupComparesHashesOnlyButFileNameLookupComparesNames)
 {
     // Raising one character by 1 and lowering the next by 31 keeps hash*31 + byte unchanged.
     const char* impostor = "F.T_1_sec_wav";
-    ASSERT_EQ (binarydata::nameHash (impostor), binarydata::nameHash ("EMT_1_sec_wav"));
+    ASSERT_EQ (orvex::binarydata::nameHash (impostor), orvex::binarydata::nameHash ("EMT_1_sec_wav"));
 
     int size = 0;
     EXPECT_EQ (BinaryData::getNamedResource (impostor, size), BinaryData::EMT_1_sec_wav);
@@ -94,8 +94,8 @@ TEST (BinaryData, UnknownEmptyAndNullNamesFindNothing)
 
 TEST (BinaryData, ResourceNamesFollowTheFileNames)
 {
-    EXPECT_EQ (binarydata::resourceName ("Stretched - Black 2.5 sec.wav"), "Stretched__Black_2_5_sec_wav");
-    EXPECT_EQ (binarydata::resourceName ("helvetica-webfont.ttf"), "helveticawebfont_ttf");
-    EXPECT_EQ (binarydata::resourceName ("delete_user_preset_window.png"), "delete_user_preset_window_png");
-    EXPECT_EQ (binarydata::resourceName ("3d.png"), "_3d_png");
+    EXPECT_EQ (orvex::binarydata::resourceName ("Stretched - Black 2.5 sec.wav"), "Stretched__Black_2_5_sec_wav");
+    EXPECT_EQ (orvex::binarydata::resourceName ("helvetica-webfont.ttf"), "helveticawebfont_ttf");
+    EXPECT_EQ (orvex::binarydata::resourceName ("delete_user_preset_window.png"), "delete_user_preset_window_png");
+    EXPECT_EQ (orvex::binarydata::resourceName ("3d.png"), "_3d_png");
 }

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-namespace binarydata
+namespace orvex::binarydata
 {
 // The identifier of a resource: spaces and dots become underscores, every other character
 // that cannot appear in an identifier is dropped (so hyphens vanish), and a leading digit gets
@@ -32,4 +32,4 @@ inline unsigned int nameHash (const char* name)
             hash = 31 * hash + (unsigned int) (signed char) *name++;
     return hash;
 }
-} // namespace binarydata
+} // namespace orvex::binarydata

@@ -188,8 +188,8 @@ int main (int argc, char** argv)
                 return 1;
             }
             const auto fileName = fileNameOf (path);
-            const auto name = binarydata::resourceName (fileName);
-            resources.push_back ({ path, fileName, name, size, binarydata::nameHash (name.c_str()) });
+            const auto name = orvex::binarydata::resourceName (fileName);
+            resources.push_back ({ path, fileName, name, size, orvex::binarydata::nameHash (name.c_str()) });
         }
     }
 

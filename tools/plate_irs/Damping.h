@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace plate
+namespace orvex::plate
 {
 // Decay rate of a mode by frequency: the plate's loss a + b f (b f rising with frequency, as
 // thermoelastic and radiation losses do), never below a floor that holds the bass to at most
@@ -28,4 +28,4 @@ struct Damping
         return std::sqrt (std::sqrt (l2 * l2 + f2 * f2));
     }
 };
-} // namespace plate
+} // namespace orvex::plate

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-namespace plate
+namespace orvex::plate
 {
 // Power response of the octave band around centreHz (third-order Butterworth band-pass, -3 dB at
 // the band edges centre / sqrt 2 and centre * sqrt 2). Used both to predict band decay times from
@@ -46,4 +46,4 @@ inline double decayTimeT30 (const double* curveDb, std::size_t count, double dt)
     const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
     return slope < 0.0 ? -60.0 / slope : 0.0;
 }
-} // namespace plate
+} // namespace orvex::plate

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace plate
+namespace orvex::plate
 {
 namespace
 {
@@ -112,4 +112,4 @@ Damping calibratedDamping (const std::vector<SpectralEnergy>& spectrum, double l
     }
     return Damping::forOffset (a1, lossPerHertz, nominalSeconds);
 }
-} // namespace plate
+} // namespace orvex::plate

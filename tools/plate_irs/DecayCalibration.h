@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace plate
+namespace orvex::plate
 {
 // The octave bands whose mean T30 defines a file's nominal decay time (as on studio plates,
 // whose decay dial is marked in the middle of the band).
@@ -30,4 +30,4 @@ double predictedMidDecay (const std::vector<SpectralEnergy>& spectrum, const Dam
 // frequency-independent term a by secant iteration on the decay rate.
 Damping calibratedDamping (const std::vector<SpectralEnergy>& spectrum, double lossPerHertz,
                            double nominalSeconds, double seconds);
-} // namespace plate
+} // namespace orvex::plate

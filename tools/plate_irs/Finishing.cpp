@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace plate
+namespace orvex::plate
 {
 std::vector<std::int32_t> finishedPcm24 (StereoSignal signal, double sampleRate)
 {
@@ -56,4 +56,4 @@ std::vector<std::int32_t> finishedPcm24 (StereoSignal signal, double sampleRate)
     }
     return pcm;
 }
-} // namespace plate
+} // namespace orvex::plate

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace plate
+namespace orvex::plate
 {
 // Level of every file: the RMS of its first 50 ms (both channels), so that switching decay
 // times keeps the onset level and longer plates simply ring longer.
@@ -16,4 +16,4 @@ inline constexpr double peakCeilingDb = -1.0;
 // early RMS to the target (never letting a peak exceed the ceiling) and rounds to 24-bit
 // integers, interleaved left/right.
 std::vector<std::int32_t> finishedPcm24 (StereoSignal signal, double sampleRate);
-} // namespace plate
+} // namespace orvex::plate

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-namespace plate
+namespace orvex::plate
 {
 RenderedIr renderIr (const IrFile& file)
 {
@@ -81,4 +81,4 @@ bool generateBank (const std::string& folder, int threads,
         thread.join();
     return ok;
 }
-} // namespace plate
+} // namespace orvex::plate

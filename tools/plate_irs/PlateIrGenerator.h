@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace plate
+namespace orvex::plate
 {
 struct RenderedIr
 {
@@ -26,4 +26,4 @@ RenderedIr renderIr (const IrFile& file);
 // file's entry and result. Returns false if a file could not be written.
 bool generateBank (const std::string& folder, int threads,
                    const std::function<void (const IrFile&, const RenderedIr&)>& report = {});
-} // namespace plate
+} // namespace orvex::plate

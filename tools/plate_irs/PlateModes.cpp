@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace plate
+namespace orvex::plate
 {
 namespace
 {
@@ -90,4 +90,4 @@ std::vector<PlateMode> plateModes (const PlateType& type)
     std::stable_sort (modes.begin(), modes.end(), [] (const PlateMode& a, const PlateMode& b) { return a.omega < b.omega; });
     return modes;
 }
-} // namespace plate
+} // namespace orvex::plate

@@ -5,7 +5,7 @@
 #include <complex>
 #include <vector>
 
-namespace plate
+namespace orvex::plate
 {
 // One vibration mode of a plate as seen from the driver and the two pickups: its undamped
 // angular frequency and the complex gains of the velocity response at the left and right
@@ -19,4 +19,4 @@ struct PlateMode
 // Every mode of a simply supported Kirchhoff plate under tension below 20 kHz, with the
 // plate's deterministic frequency jitter applied, sorted by frequency.
 std::vector<PlateMode> plateModes (const PlateType& type);
-} // namespace plate
+} // namespace orvex::plate

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace plate
+namespace orvex::plate
 {
 const std::array<PlateType, numPlates>& plateTypes()
 {
@@ -63,4 +63,4 @@ const std::array<IrFile, numPlates * numTimes>& bankFiles()
     }();
     return files;
 }
-} // namespace plate
+} // namespace orvex::plate

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace plate
+namespace orvex::plate
 {
 // A point on the plate as fractions of its width and height.
 struct Position
@@ -61,4 +61,4 @@ struct IrFile
 
 // The 35 files in bank order (plates in index order, times in index order within a plate).
 const std::array<IrFile, numPlates * numTimes>& bankFiles();
-} // namespace plate
+} // namespace orvex::plate

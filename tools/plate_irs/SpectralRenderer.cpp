@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-namespace plate
+namespace orvex::plate
 {
 namespace
 {
@@ -287,9 +287,9 @@ StereoSignal sumModes (const std::vector<DampedMode>& modes, int numFrames, doub
     }
     return out;
 }
-} // namespace plate
+} // namespace orvex::plate
 
-namespace plate
+namespace orvex::plate
 {
 std::mutex& fftwPlannerMutex()
 {
@@ -309,4 +309,4 @@ int nextFastSize (int n)
             return n;
     }
 }
-} // namespace plate
+} // namespace orvex::plate

@@ -3,7 +3,7 @@
 #include <complex>
 #include <vector>
 
-namespace plate
+namespace orvex::plate
 {
 // A damped mode as it appears in the output: pickup signal p[n] = Re (amplitude_p * a^n) with
 // a = exp ((-sigma + i omegaDamped) / fs).
@@ -27,4 +27,4 @@ StereoSignal renderModes (const std::vector<DampedMode>& modes, int numFrames, d
 
 // The same samples summed directly in the time domain (slow; for checking).
 StereoSignal sumModes (const std::vector<DampedMode>& modes, int numFrames, double sampleRate);
-} // namespace plate
+} // namespace orvex::plate

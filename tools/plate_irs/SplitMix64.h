@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace plate
+namespace orvex::plate
 {
 // Seeded random numbers whose sequence is fixed by this code alone, so the
 // rendered files are the same bytes on every run and with every library.
@@ -43,4 +43,4 @@ private:
     double spare = 0.0;
     bool hasSpare = false;
 };
-} // namespace plate
+} // namespace orvex::plate

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace plate
+namespace orvex::plate
 {
 namespace
 {
@@ -61,4 +61,4 @@ bool writeFileAtomically (const std::string& path, const std::vector<std::uint8_
     }
     return std::rename (temporary.c_str(), path.c_str()) == 0;
 }
-} // namespace plate
+} // namespace orvex::plate

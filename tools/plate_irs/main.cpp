@@ -32,7 +32,7 @@ int main (int argc, char** argv)
     std::error_code ignored;
     std::filesystem::create_directories (folder, ignored);
 
-    const bool ok = plate::generateBank (folder, threads, [verbose] (const plate::IrFile& file, const plate::RenderedIr& ir)
+    const bool ok = orvex::plate::generateBank (folder, threads, [verbose] (const orvex::plate::IrFile& file, const orvex::plate::RenderedIr& ir)
     {
         if (verbose)
             std::printf ("%-32s a=%.4f floor=%.4f predicted T_mid=%.4f s (nominal %.1f)\n", file.fileName.c_str(),

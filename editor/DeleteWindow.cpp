@@ -1,7 +1,7 @@
 #include "editor/DeleteWindow.h"
 
 #include "editor/ButtonPicture.h"
-#include "editor/DialogPanel.h"
+#include "editor/Geometry.h"
 
 DeleteWindow::DeleteWindow()
     : background (juce::ImageCache::getFromMemory (BinaryData::delete_user_preset_window_png,
@@ -35,15 +35,16 @@ void DeleteWindow::paint (juce::Graphics& g)
 
 void DeleteWindow::resized()
 {
-    presetNameLabel.setBounds (dialogPanel (getLocalBounds()).getX(), 472, 1023, 75);
-    confirmButton.setBounds (665, 581, 227, 68);
-    cancelButton.setBounds (934, 581, 227, 68);
-    failureLine.setBounds (dialogPanel (getLocalBounds()).getX(), 542, 1023, 38);
+    namespace place = orvex::geometry;
+    presetNameLabel.setBounds (place::presetNameLabel.area());
+    confirmButton.setBounds (place::confirmButton.area());
+    cancelButton.setBounds (place::cancelButton.area());
+    failureLine.setBounds (place::deleteFailureLine.area());
 }
 
 void DeleteWindow::mouseDown (const juce::MouseEvent& event)
 {
-    if (! dialogPanel (getLocalBounds()).contains (event.getPosition()))
+    if (! orvex::geometry::dialogPanel.area().contains (event.getPosition()))
         setVisible (false);
 }
 

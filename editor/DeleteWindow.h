@@ -20,7 +20,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void visibilityChanged() override;
 
-    Style<147> style;
+    Style<1> style; // the skin font and the text field's colours
     juce::Label presetNameLabel { "PRESETNAME", {} };
     juce::ImageButton confirmButton { "DELETE" };
     juce::ImageButton cancelButton { "CANCEL" };

@@ -1,13 +1,16 @@
 #include "editor/GainMeter.h"
 
+#include "editor/Geometry.h"
+
 #include <BinaryData.h>
 
 #include <cmath>
 
 namespace
 {
-constexpr int lastFrame = 146;
-constexpr float floorDecibels = -20.0f;
+namespace geometry = orvex::geometry;
+constexpr int lastFrame = geometry::meterFrames - 1;
+constexpr float floorDecibels = geometry::meterFloorDb;
 constexpr double releaseCoefficient = 0.03;
 } // namespace
 
@@ -23,7 +26,7 @@ int GainMeter::frameFor (float decibels) noexcept
     // Written so that a NaN shows the empty bar.
     if (! (decibels >= floorDecibels))
         return 0;
-    return static_cast<int> ((juce::jmin (decibels, 0.0f) - floorDecibels) * static_cast<float> (lastFrame) / 20.0f);
+    return static_cast<int> ((juce::jmin (decibels, 0.0f) - floorDecibels) * static_cast<float> (lastFrame) / -floorDecibels);
 }
 
 void GainMeter::paint (juce::Graphics& g)
@@ -41,7 +44,8 @@ void GainMeter::paint (juce::Graphics& g)
     }
 
     const int width = getWidth();
-    const int bar = (getHeight() - 6) / 2;
+    const int bar = geometry::meterBarHeight;
     g.drawImage (meterImage, 0, 0, width, bar, 0, frameFor (displayLevel[0]) * bar, width, bar, false);
-    g.drawImage (meterImage, 0, getHeight() / 2 + 5, width, bar, 0, frameFor (displayLevel[1]) * bar, width, bar, false);
+    g.drawImage (meterImage, 0, geometry::meterRightBarY, width, bar, 0, frameFor (displayLevel[1]) * bar, width, bar,
+                 false);
 }

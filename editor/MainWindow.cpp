@@ -158,31 +158,32 @@ void MainWindow::paint (juce::Graphics& g)
 
 void MainWindow::resized()
 {
-    bypassButton.setBounds (96, 87, 154, 58);
-    modulateButton.setBounds (255, 87, 154, 58);
-    presetBox.setBounds (548, 80, 730, 64);
-    previousButton.setBounds (1312, 90, 41, 41);
-    nextButton.setBounds (1355, 90, 42, 40);
-    saveButton.setBounds (1584, 92, 40, 40);
-    deleteButton.setBounds (1640, 92, 40, 40);
+    namespace place = orvex::geometry;
+    bypassButton.setBounds (place::bypassButton.area());
+    modulateButton.setBounds (place::modulateButton.area());
+    presetBox.setBounds (place::presetBox.area());
+    previousButton.setBounds (place::previousButton.area());
+    nextButton.setBounds (place::nextButton.area());
+    saveButton.setBounds (place::saveButton.area());
+    deleteButton.setBounds (place::deleteButton.area());
 
-    timeSlider.setBounds (239, 458, 200, 205);
-    preDelaySlider.setBounds (674, 421, 75, 75);
-    mixSlider.setBounds (828, 363, 170, 170);
-    widthSlider.setBounds (1079, 421, 75, 75);
-    plateSlider.setBounds (1387, 460, 200, 205);
-    highpassSlider.setBounds (674, 675, 75, 75);
-    driveSlider.setBounds (858, 659, 110, 110);
-    lowpassSlider.setBounds (1078, 675, 75, 75);
+    timeSlider.setBounds (place::time.area());
+    preDelaySlider.setBounds (place::preDelay.area());
+    mixSlider.setBounds (place::mix.area());
+    widthSlider.setBounds (place::width.area());
+    plateSlider.setBounds (place::plate.area());
+    highpassSlider.setBounds (place::highpass.area());
+    driveSlider.setBounds (place::drive.area());
+    lowpassSlider.setBounds (place::lowpass.area());
 
-    inputMeter.setBounds (93, 909, 344, 42);
-    inputClip.setBounds (458, 917, 26, 26);
-    inputGainSlider.setBounds (509, 900, 80, 68);
-    versionToggle.setBounds (846, 886, 133, 75);
-    versionLabel.setBounds (966, 870, 100, 100);
-    outputGainSlider.setBounds (1258, 900, 80, 68);
-    outputMeter.setBounds (1347, 909, 344, 42);
-    outputClip.setBounds (1712, 917, 26, 26);
+    inputMeter.setBounds (place::inputMeter.area());
+    inputClip.setBounds (place::inputClip.area());
+    inputGainSlider.setBounds (place::inputGain.area());
+    versionToggle.setBounds (place::versionToggle.area());
+    versionLabel.setBounds (place::versionLabel.area());
+    outputGainSlider.setBounds (place::outputGain.area());
+    outputMeter.setBounds (place::outputMeter.area());
+    outputClip.setBounds (place::outputClip.area());
 
     saveWindow.setBounds (getLocalBounds());
     deleteWindow.setBounds (getLocalBounds());

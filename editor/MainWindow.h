@@ -3,6 +3,7 @@
 #include "editor/Clip.h"
 #include "editor/DeleteWindow.h"
 #include "editor/GainMeter.h"
+#include "editor/Geometry.h"
 #include "editor/SaveWindow.h"
 #include "editor/StateButton.h"
 #include "editor/Style.h"
@@ -27,9 +28,6 @@ class PresetManager;
 class MainWindow : public juce::Component
 {
 public:
-    static constexpr int canvasWidth = 1826;
-    static constexpr int canvasHeight = 1018;
-
     explicit MainWindow (OrvexPlateProcessor&);
     ~MainWindow() override;
 
@@ -63,12 +61,12 @@ private:
     OrvexPlateProcessor& processor;
     juce::Image background;
 
-    Style<147> inputOutputStyle;
-    Style<5> plateStyle;
-    Style<7> timeStyle;
-    Style<128> driveStyle;
-    Style<129> mixStyle;
-    Style<129> smallKnobStyle;
+    Style<orvex::geometry::gainFrames> inputOutputStyle;
+    Style<orvex::geometry::plateFrames> plateStyle;
+    Style<orvex::geometry::timeFrames> timeStyle;
+    Style<orvex::geometry::driveFrames> driveStyle;
+    Style<orvex::geometry::mixFrames> mixStyle;
+    Style<orvex::geometry::smallKnobFrames> smallKnobStyle;
     Style<1> presetBoxStyle;
 
     StateButton bypassButton;

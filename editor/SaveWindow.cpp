@@ -1,7 +1,7 @@
 #include "editor/SaveWindow.h"
 
 #include "editor/ButtonPicture.h"
-#include "editor/DialogPanel.h"
+#include "editor/Geometry.h"
 
 SaveWindow::SaveWindow()
     : juce::ComponentMovementWatcher (this),
@@ -46,15 +46,16 @@ void SaveWindow::paint (juce::Graphics& g)
 
 void SaveWindow::resized()
 {
-    nameEditor.setBounds (648, 465, 530, 67);
-    confirmButton.setBounds (665, 581, 227, 68);
-    cancelButton.setBounds (934, 581, 227, 68);
-    failureLine.setBounds (dialogPanel (getLocalBounds()).getX(), 536, 1023, 42);
+    namespace place = orvex::geometry;
+    nameEditor.setBounds (place::nameEditor.area());
+    confirmButton.setBounds (place::confirmButton.area());
+    cancelButton.setBounds (place::cancelButton.area());
+    failureLine.setBounds (place::saveFailureLine.area());
 }
 
 void SaveWindow::mouseDown (const juce::MouseEvent& event)
 {
-    if (! dialogPanel (getLocalBounds()).contains (event.getPosition()))
+    if (! orvex::geometry::dialogPanel.area().contains (event.getPosition()))
         setVisible (false);
 }
 

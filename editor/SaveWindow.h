@@ -19,7 +19,7 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
 
-    Style<147> style;
+    Style<1> style; // the skin font and the text field's colours
     juce::TextEditor nameEditor;
     juce::ImageButton confirmButton { "SAVE" };
     juce::ImageButton cancelButton { "CANCEL" };

@@ -5,7 +5,7 @@
 Clip::Clip (std::atomic<float>& left, std::atomic<float>& right)
     : clipImage (juce::ImageCache::getFromMemory (BinaryData::clipping_png, BinaryData::clipping_pngSize)),
       levels { &left, &right },
-      v_blank (this, [this] { repaint(); })
+      vBlank (this, [this] { repaint(); })
 {
 }
 

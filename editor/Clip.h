@@ -18,7 +18,7 @@ public:
 private:
     juce::Image clipImage;
     std::array<std::atomic<float>*, 2> levels;
-    juce::VBlankAttachment v_blank;
+    juce::VBlankAttachment vBlank;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Clip)
 };

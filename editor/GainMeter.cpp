@@ -17,7 +17,7 @@ constexpr double releaseCoefficient = 0.03;
 GainMeter::GainMeter (std::atomic<float>& left, std::atomic<float>& right)
     : meterImage (juce::ImageCache::getFromMemory (BinaryData::meter_png, BinaryData::meter_pngSize)),
       levels { &left, &right },
-      v_blank (this, [this] { repaint(); })
+      vBlank (this, [this] { repaint(); })
 {
 }
 

@@ -25,7 +25,7 @@ private:
     juce::Image meterImage;
     std::array<std::atomic<float>*, 2> levels;
     std::array<float, 2> displayLevel { orvex::geometry::meterFloorDb, orvex::geometry::meterFloorDb };
-    juce::VBlankAttachment v_blank;
+    juce::VBlankAttachment vBlank;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GainMeter)
 };

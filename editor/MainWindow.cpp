@@ -119,8 +119,8 @@ void MainWindow::addChildren()
     addAndMakeVisible (driveSlider);
     addAndMakeVisible (highpassSlider);
     addAndMakeVisible (lowpassSlider);
-    addChildComponent (saveWindow);
-    addChildComponent (deleteWindow);
+    addChildComponent (saveOverlay);
+    addChildComponent (deleteOverlay);
 }
 
 void MainWindow::initialiseControls()
@@ -185,6 +185,6 @@ void MainWindow::resized()
     outputMeter.setBounds (place::outputMeter.area());
     outputClip.setBounds (place::outputClip.area());
 
-    saveWindow.setBounds (getLocalBounds());
-    deleteWindow.setBounds (getLocalBounds());
+    saveOverlay.setBounds (getLocalBounds());
+    deleteOverlay.setBounds (getLocalBounds());
 }

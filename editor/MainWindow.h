@@ -1,10 +1,10 @@
 #pragma once
 
 #include "editor/Clip.h"
-#include "editor/DeleteWindow.h"
+#include "editor/DeleteOverlay.h"
 #include "editor/GainMeter.h"
 #include "editor/Geometry.h"
-#include "editor/SaveWindow.h"
+#include "editor/SaveOverlay.h"
 #include "editor/StateButton.h"
 #include "editor/Style.h"
 
@@ -55,7 +55,7 @@ private:
     void selectNextPreset();
     void selectPreviousPreset();
     void saveNamedPreset();
-    void openDeleteWindow();
+    void openDeleteOverlay();
     void deleteCurrentPreset();
 
     OrvexPlateProcessor& processor;
@@ -71,7 +71,7 @@ private:
 
     StateButton bypassButton;
     juce::ImageButton saveButton { "Save" };
-    juce::ImageButton deleteButton { "Load" };
+    juce::ImageButton deleteButton { "Delete" };
     juce::ImageButton previousButton { "Left" };
     juce::ImageButton nextButton { "Right" };
     StateButton modulateButton;
@@ -108,8 +108,8 @@ private:
 
     std::unique_ptr<juce::PropertiesFile> settingsFile;
 
-    SaveWindow saveWindow;
-    DeleteWindow deleteWindow;
+    SaveOverlay saveOverlay;
+    DeleteOverlay deleteOverlay;
 
     std::array<std::unique_ptr<ButtonAttachment>, 2> buttonAttachments;
     std::array<std::unique_ptr<SliderAttachment>, 10> sliderAttachments;

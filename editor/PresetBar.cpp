@@ -41,13 +41,13 @@ void MainWindow::initialisePresetBar()
 
     nextButton.onClick = [this] { selectNextPreset(); };
     previousButton.onClick = [this] { selectPreviousPreset(); };
-    saveButton.onClick = [this] { saveWindow.setVisible (true); };
-    deleteButton.onClick = [this] { openDeleteWindow(); };
+    saveButton.onClick = [this] { saveOverlay.setVisible (true); };
+    deleteButton.onClick = [this] { openDeleteOverlay(); };
 
-    saveWindow.confirmButton.onClick = [this] { saveNamedPreset(); };
-    saveWindow.cancelButton.onClick = [this] { saveWindow.setVisible (false); };
-    deleteWindow.confirmButton.onClick = [this] { deleteCurrentPreset(); };
-    deleteWindow.cancelButton.onClick = [this] { deleteWindow.setVisible (false); };
+    saveOverlay.confirmButton.onClick = [this] { saveNamedPreset(); };
+    saveOverlay.cancelButton.onClick = [this] { saveOverlay.setVisible (false); };
+    deleteOverlay.confirmButton.onClick = [this] { deleteCurrentPreset(); };
+    deleteOverlay.cancelButton.onClick = [this] { deleteOverlay.setVisible (false); };
 }
 
 // "INITIALIZE", then the factory names from id 2 and the user names from id
@@ -104,40 +104,40 @@ void MainWindow::selectPreviousPreset()
 // cannot be written.
 void MainWindow::saveNamedPreset()
 {
-    const auto name = saveWindow.nameEditor.getText();
+    const auto name = saveOverlay.nameEditor.getText();
     if (name.isEmpty())
     {
-        saveWindow.nameEditor.grabKeyboardFocus();
+        saveOverlay.nameEditor.grabKeyboardFocus();
         return;
     }
 
     if (isTakenByFactory (name))
     {
-        saveWindow.failureLine.show ("A FACTORY PRESET HAS THIS NAME");
+        saveOverlay.failureLine.show ("A FACTORY PRESET HAS THIS NAME");
         return;
     }
 
     if (! presetManager->savePreset (name))
     {
-        saveWindow.failureLine.show ("THE PRESET COULD NOT BE SAVED");
+        saveOverlay.failureLine.show ("THE PRESET COULD NOT BE SAVED");
         return;
     }
 
     rebuildPresetList();
     selectCurrentPreset();
-    saveWindow.nameEditor.clear();
-    saveWindow.setVisible (false);
+    saveOverlay.nameEditor.clear();
+    saveOverlay.setVisible (false);
 }
 
 // Only a current user preset can be deleted.
-void MainWindow::openDeleteWindow()
+void MainWindow::openDeleteOverlay()
 {
     const auto name = presetManager->getCurrentPresetName();
     if (name.isEmpty() || Utilities::PresetManager::isFactoryPresetFile (name))
         return;
 
-    deleteWindow.setVisible (true);
-    deleteWindow.presetNameLabel.setText (name, juce::sendNotificationSync);
+    deleteOverlay.setVisible (true);
+    deleteOverlay.presetNameLabel.setText (name, juce::sendNotificationSync);
 }
 
 // After a delete nothing is selected; the parameters keep their values.
@@ -145,11 +145,11 @@ void MainWindow::deleteCurrentPreset()
 {
     if (! presetManager->deletePreset (presetManager->getCurrentPresetName()))
     {
-        deleteWindow.failureLine.show ("THE PRESET COULD NOT BE DELETED");
+        deleteOverlay.failureLine.show ("THE PRESET COULD NOT BE DELETED");
         return;
     }
 
     rebuildPresetList();
     presetBox.setSelectedItemIndex (-1, juce::sendNotificationAsync);
-    deleteWindow.setVisible (false);
+    deleteOverlay.setVisible (false);
 }

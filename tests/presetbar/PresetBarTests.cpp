@@ -5,8 +5,8 @@
 #include "ParameterHost.h"
 #include "PresetFiles.h"
 
-#include "editor/DeleteWindow.h"
-#include "editor/SaveWindow.h"
+#include "editor/DeleteOverlay.h"
+#include "editor/SaveOverlay.h"
 #include "plugin/ParameterLayout.h"
 #include "presets/PresetManager.h"
 
@@ -130,8 +130,8 @@ protected:
     static constexpr float untouchedMix = 0.95f;
 
     juce::ComboBox& box() const { return childOfType<juce::ComboBox> (*window); }
-    SaveWindow& saveWindow() const { return childOfType<SaveWindow> (*window); }
-    DeleteWindow& deleteWindow() const { return childOfType<DeleteWindow> (*window); }
+    SaveOverlay& saveOverlay() const { return childOfType<SaveOverlay> (*window); }
+    DeleteOverlay& deleteOverlay() const { return childOfType<DeleteOverlay> (*window); }
     juce::Button& button (const char* name) const { return buttonNamed (*window, name); }
     float mix() const { return processor->parameters.getRawParameterValue (ParameterIds::mix)->load(); }
     juce::String current() const { return processor->presetManager.getCurrentPresetName(); }
@@ -196,7 +196,7 @@ TEST_F (PresetBar, SavingANewNameListsSelectsAndClears)
 {
     openEditor ("Alpha");
     click (button ("Save"));
-    auto& dialog = saveWindow();
+    auto& dialog = saveOverlay();
     ASSERT_TRUE (dialog.isVisible());
     EXPECT_TRUE (dialog.nameEditor.hasKeyboardFocus (false));
 
@@ -218,7 +218,7 @@ TEST_F (PresetBar, ReturnSavesAndAnEmptyNameKeepsTheDialogOpen)
 {
     openEditor();
     click (button ("Save"));
-    auto& dialog = saveWindow();
+    auto& dialog = saveOverlay();
 
     pressReturn (dialog.nameEditor);
     pumpMessages (30);
@@ -242,19 +242,19 @@ TEST_F (PresetBar, CancelKeepsTheTypedName)
 {
     openEditor();
     click (button ("Save"));
-    type (saveWindow().nameEditor, "Half");
-    click (saveWindow().cancelButton);
-    EXPECT_FALSE (saveWindow().isVisible());
+    type (saveOverlay().nameEditor, "Half");
+    click (saveOverlay().cancelButton);
+    EXPECT_FALSE (saveOverlay().isVisible());
     click (button ("Save"));
-    EXPECT_EQ (saveWindow().nameEditor.getText(), "Half");
+    EXPECT_EQ (saveOverlay().nameEditor.getText(), "Half");
     EXPECT_EQ (user.getNumberOfChildFiles (juce::File::findFiles), 2);
 }
 
 TEST_F (PresetBar, DeletingTheCurrentUserPresetLeavesNothingSelected)
 {
     openEditor ("Mine One");
-    click (button ("Load"));
-    auto& dialog = deleteWindow();
+    click (button ("Delete"));
+    auto& dialog = deleteOverlay();
     ASSERT_TRUE (dialog.isVisible());
     EXPECT_EQ (dialog.presetNameLabel.getText(), "Mine One");
 
@@ -278,8 +278,8 @@ TEST_F (PresetBar, DeleteDoesNothingWithoutACurrentUserPreset)
     {
         SCOPED_TRACE (currentPreset);
         openEditor (currentPreset);
-        click (button ("Load"));
-        EXPECT_FALSE (deleteWindow().isVisible());
+        click (button ("Delete"));
+        EXPECT_FALSE (deleteOverlay().isVisible());
         EXPECT_EQ (factory.getNumberOfChildFiles (juce::File::findFiles), 4);
         TearDown();
         SetUp();
@@ -302,14 +302,14 @@ TEST_F (PresetBar, ClicksOnTheSurroundCloseAnOverlayClicksOnThePanelDoNot)
     {
         SCOPED_TRACE (c.where.toString());
         click (button ("Save"));
-        mouseDownAt (saveWindow(), c.where);
-        EXPECT_EQ (saveWindow().isVisible(), ! c.closes);
-        saveWindow().setVisible (false);
+        mouseDownAt (saveOverlay(), c.where);
+        EXPECT_EQ (saveOverlay().isVisible(), ! c.closes);
+        saveOverlay().setVisible (false);
 
-        click (button ("Load"));
-        mouseDownAt (deleteWindow(), c.where);
-        EXPECT_EQ (deleteWindow().isVisible(), ! c.closes);
-        deleteWindow().setVisible (false);
+        click (button ("Delete"));
+        mouseDownAt (deleteOverlay(), c.where);
+        EXPECT_EQ (deleteOverlay().isVisible(), ! c.closes);
+        deleteOverlay().setVisible (false);
     }
 }
 
@@ -342,7 +342,7 @@ TEST_F (PresetBar, RefusedOrFailedSaveKeepsTheDialogOpenWithALine)
         }
 
         click (button ("Save"));
-        auto& dialog = saveWindow();
+        auto& dialog = saveOverlay();
         EXPECT_FALSE (dialog.failureLine.isVisible());
         type (dialog.nameEditor, c.name);
         click (dialog.confirmButton);
@@ -369,8 +369,8 @@ TEST_F (PresetBar, FailedDeleteKeepsTheDialogOpenWithALine)
     ASSERT_TRUE (presetIn (user, "Mine One").deleteFile());
     ASSERT_TRUE (presetIn (user, "Mine One").getChildFile ("inside").create().wasOk());
 
-    click (button ("Load"));
-    auto& dialog = deleteWindow();
+    click (button ("Delete"));
+    auto& dialog = deleteOverlay();
     click (dialog.confirmButton);
 
     EXPECT_TRUE (dialog.isVisible());
@@ -379,7 +379,7 @@ TEST_F (PresetBar, FailedDeleteKeepsTheDialogOpenWithALine)
     EXPECT_EQ (current(), "Mine One");
 
     click (dialog.cancelButton);
-    click (button ("Load"));
+    click (button ("Delete"));
     EXPECT_FALSE (dialog.failureLine.isVisible());
 }
 
@@ -399,15 +399,15 @@ TEST_F (PresetBar, SnapshotsOfTheDialogs)
 
     openEditor ("Mine One");
     click (button ("Save"));
-    type (saveWindow().nameEditor, "My Vocal Plate");
+    type (saveOverlay().nameEditor, "My Vocal Plate");
     write ("save-dialog.png");
-    saveWindow().nameEditor.setText ("Gamma");
-    click (saveWindow().confirmButton);
+    saveOverlay().nameEditor.setText ("Gamma");
+    click (saveOverlay().confirmButton);
     write ("save-dialog-refused.png");
-    saveWindow().setVisible (false);
+    saveOverlay().setVisible (false);
 
-    click (button ("Load"));
+    click (button ("Delete"));
     write ("delete-dialog.png");
-    deleteWindow().failureLine.show ("THE PRESET COULD NOT BE DELETED");
+    deleteOverlay().failureLine.show ("THE PRESET COULD NOT BE DELETED");
     write ("delete-dialog-failed.png");
 }

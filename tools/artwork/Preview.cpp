@@ -56,8 +56,8 @@ bool write (const juce::File& pictures, const juce::File& destination)
     const auto right = sheet.load ("preset_right_button.png");
     const auto saveIcon = sheet.load ("save_icon.png");
     const auto deleteIcon = sheet.load ("delete_icon.png");
-    const auto saveWindow = sheet.load ("save_user_preset_window.png");
-    const auto deleteWindow = sheet.load ("delete_user_preset_window.png");
+    const auto saveOverlay = sheet.load ("save_user_preset_window.png");
+    const auto deleteOverlay = sheet.load ("delete_user_preset_window.png");
     const auto saveButton = sheet.load ("save_button.png");
     const auto cancelButton = sheet.load ("cancel_button.png");
     const auto deleteButton = sheet.load ("delete_button.png");
@@ -123,8 +123,8 @@ bool write (const juce::File& pictures, const juce::File& destination)
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.drawImage (shown, x, canvasHeight, canvasWidth / 2, canvasHeight / 2, 0, 0, canvasWidth, canvasHeight);
     };
-    overlay (saveWindow, saveButton, 0);
-    overlay (deleteWindow, deleteButton, canvasWidth / 2);
+    overlay (saveOverlay, saveButton, 0);
+    overlay (deleteOverlay, deleteButton, canvasWidth / 2);
 
     destination.deleteFile();
     juce::FileOutputStream stream (destination);

@@ -9,11 +9,11 @@
 // a centred panel naming the preset, with the DELETE and CANCEL buttons. A
 // click on the dimmed surround closes it. A failed delete is reported on one
 // line in the panel.
-class DeleteWindow : public juce::Component
+class DeleteOverlay : public juce::Component
 {
 public:
-    DeleteWindow();
-    ~DeleteWindow() override;
+    DeleteOverlay();
+    ~DeleteOverlay() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -31,5 +31,5 @@ private:
     juce::Image deleteImage;
     juce::Image cancelImage;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeleteWindow)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeleteOverlay)
 };

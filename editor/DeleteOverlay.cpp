@@ -1,9 +1,9 @@
-#include "editor/DeleteWindow.h"
+#include "editor/DeleteOverlay.h"
 
 #include "editor/ButtonPicture.h"
 #include "editor/Geometry.h"
 
-DeleteWindow::DeleteWindow()
+DeleteOverlay::DeleteOverlay()
     : background (juce::ImageCache::getFromMemory (BinaryData::delete_user_preset_window_png,
                                                    BinaryData::delete_user_preset_window_pngSize)),
       deleteImage (juce::ImageCache::getFromMemory (BinaryData::delete_button_png, BinaryData::delete_button_pngSize)),
@@ -23,17 +23,17 @@ DeleteWindow::DeleteWindow()
     setButtonPicture (cancelButton, cancelImage);
 }
 
-DeleteWindow::~DeleteWindow()
+DeleteOverlay::~DeleteOverlay()
 {
     setLookAndFeel (nullptr);
 }
 
-void DeleteWindow::paint (juce::Graphics& g)
+void DeleteOverlay::paint (juce::Graphics& g)
 {
     g.drawImageAt (background, 0, 0);
 }
 
-void DeleteWindow::resized()
+void DeleteOverlay::resized()
 {
     namespace place = orvex::geometry;
     presetNameLabel.setBounds (place::presetNameLabel.area());
@@ -42,13 +42,13 @@ void DeleteWindow::resized()
     failureLine.setBounds (place::deleteFailureLine.area());
 }
 
-void DeleteWindow::mouseDown (const juce::MouseEvent& event)
+void DeleteOverlay::mouseDown (const juce::MouseEvent& event)
 {
     if (! orvex::geometry::dialogPanel.area().contains (event.getPosition()))
         setVisible (false);
 }
 
-void DeleteWindow::visibilityChanged()
+void DeleteOverlay::visibilityChanged()
 {
     if (isVisible())
         failureLine.clear();

@@ -9,11 +9,11 @@
 // centred panel holding the name field and the SAVE and CANCEL buttons. A
 // click on the dimmed surround closes it; showing it puts the focus in the
 // name field. A refused or failed save is reported on one line in the panel.
-class SaveWindow : public juce::Component, private juce::ComponentMovementWatcher
+class SaveOverlay : public juce::Component, private juce::ComponentMovementWatcher
 {
 public:
-    SaveWindow();
-    ~SaveWindow() override;
+    SaveOverlay();
+    ~SaveOverlay() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -36,5 +36,5 @@ private:
     juce::Image saveImage;
     juce::Image cancelImage;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaveWindow)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaveOverlay)
 };

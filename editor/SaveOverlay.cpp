@@ -1,9 +1,9 @@
-#include "editor/SaveWindow.h"
+#include "editor/SaveOverlay.h"
 
 #include "editor/ButtonPicture.h"
 #include "editor/Geometry.h"
 
-SaveWindow::SaveWindow()
+SaveOverlay::SaveOverlay()
     : juce::ComponentMovementWatcher (this),
       background (juce::ImageCache::getFromMemory (BinaryData::save_user_preset_window_png,
                                                    BinaryData::save_user_preset_window_pngSize)),
@@ -34,17 +34,17 @@ SaveWindow::SaveWindow()
     setButtonPicture (cancelButton, cancelImage);
 }
 
-SaveWindow::~SaveWindow()
+SaveOverlay::~SaveOverlay()
 {
     setLookAndFeel (nullptr);
 }
 
-void SaveWindow::paint (juce::Graphics& g)
+void SaveOverlay::paint (juce::Graphics& g)
 {
     g.drawImageAt (background, 0, 0);
 }
 
-void SaveWindow::resized()
+void SaveOverlay::resized()
 {
     namespace place = orvex::geometry;
     nameEditor.setBounds (place::nameEditor.area());
@@ -53,13 +53,13 @@ void SaveWindow::resized()
     failureLine.setBounds (place::saveFailureLine.area());
 }
 
-void SaveWindow::mouseDown (const juce::MouseEvent& event)
+void SaveOverlay::mouseDown (const juce::MouseEvent& event)
 {
     if (! orvex::geometry::dialogPanel.area().contains (event.getPosition()))
         setVisible (false);
 }
 
-void SaveWindow::componentVisibilityChanged()
+void SaveOverlay::componentVisibilityChanged()
 {
     if (isShowing())
     {

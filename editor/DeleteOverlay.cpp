@@ -10,6 +10,7 @@ DeleteOverlay::DeleteOverlay()
       cancelImage (juce::ImageCache::getFromMemory (BinaryData::cancel_button_png, BinaryData::cancel_button_pngSize))
 {
     setLookAndFeel (&style);
+    setWantsKeyboardFocus (true);
     addAndMakeVisible (confirmButton);
     addAndMakeVisible (cancelButton);
     addAndMakeVisible (presetNameLabel);
@@ -51,5 +52,19 @@ void DeleteOverlay::mouseDown (const juce::MouseEvent& event)
 void DeleteOverlay::visibilityChanged()
 {
     if (isVisible())
+    {
         failureLine.clear();
+        if (isShowing())
+            grabKeyboardFocus();
+    }
+}
+
+bool DeleteOverlay::keyPressed (const juce::KeyPress& key)
+{
+    auto& button = key == juce::KeyPress::returnKey ? confirmButton : cancelButton;
+    if (key != juce::KeyPress::returnKey && key != juce::KeyPress::escapeKey)
+        return false;
+    if (button.onClick)
+        button.onClick();
+    return true;
 }

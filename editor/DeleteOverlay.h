@@ -7,8 +7,8 @@
 
 // The delete-preset overlay: covers the whole canvas with a dimmed picture and
 // a centred panel naming the preset, with the DELETE and CANCEL buttons. A
-// click on the dimmed surround closes it. A failed delete is reported on one
-// line in the panel.
+// click on the dimmed surround or Escape closes it; Return is DELETE. A failed
+// delete is reported on one line in the panel.
 class DeleteOverlay : public juce::Component
 {
 public:
@@ -19,6 +19,7 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
     void visibilityChanged() override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     Style<1> style; // the skin font and the text field's colours
     juce::Label presetNameLabel { "PRESETNAME", {} };

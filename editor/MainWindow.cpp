@@ -1,6 +1,7 @@
 #include "editor/MainWindow.h"
 
 #include "editor/ButtonPicture.h"
+#include "editor/SelectorSteps.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/OrvexPlateProcessor.h"
 
@@ -8,6 +9,11 @@
 
 namespace
 {
+// How long a value bubble stays after the pointer stops moving on a knob.
+constexpr int bubbleMilliseconds = 2000;
+// A selector takes drags on its body and a little round it, short of its lamps.
+constexpr float selectorBodyMargin = 8.0f;
+
 juce::Image picture (const char* data, int size)
 {
     return juce::ImageCache::getFromMemory (data, size);
@@ -35,6 +41,7 @@ MainWindow::MainWindow (OrvexPlateProcessor& p)
       inputMeter (p.inputLevel[0], p.inputLevel[1]),
       outputMeter (p.outputLevel[0], p.outputLevel[1]),
       presetManager (&p.presetManager),
+      presetBox (p.presetManager),
       inputClip (p.inputLevel[0], p.inputLevel[1]),
       outputClip (p.outputLevel[0], p.outputLevel[1]),
       settingsFile (std::make_unique<juce::PropertiesFile> (settingsOptions()))
@@ -74,7 +81,7 @@ void MainWindow::attachParameters()
     buttonAttachments[0] = std::make_unique<ButtonAttachment> (tree, id::bypass, bypassButton);
     buttonAttachments[1] = std::make_unique<ButtonAttachment> (tree, id::modulate, modulateButton);
 
-    const std::array<std::pair<const char*, juce::Slider*>, 10> sliders { {
+    const std::array<std::pair<const char*, Knob*>, 10> sliders { {
         { id::inputGain, &inputGainSlider },
         { id::outputGain, &outputGainSlider },
         { id::mix, &mixSlider },
@@ -135,10 +142,20 @@ void MainWindow::initialiseControls()
     plateSlider.setLookAndFeel (&plateStyle);
     presetBox.setLookAndFeel (&presetBoxStyle);
 
-    // Value bubbles while dragging; the stepped selectors show none.
-    for (auto* slider : { &mixSlider, &inputGainSlider, &outputGainSlider, &preDelaySlider, &driveSlider,
-                          &highpassSlider, &lowpassSlider, &widthSlider })
-        slider->setPopupDisplayEnabled (true, false, this, 2000);
+    // Value bubbles while dragging and while the pointer rests on a knob. The
+    // stepped selectors show theirs on hovering only: turning one lights its step on
+    // the panel. Their lamps and step names are the panel's to click.
+    for (auto* knob : { &mixSlider, &inputGainSlider, &outputGainSlider, &preDelaySlider, &driveSlider,
+                        &highpassSlider, &lowpassSlider, &widthSlider, &timeSlider, &plateSlider })
+    {
+        knob->setPopupDisplayEnabled (true, true, this, bubbleMilliseconds);
+        knob->onTypeRequest = [this, knob] { openValueEntry (*knob); };
+    }
+    for (auto* selector : { &timeSlider, &plateSlider })
+    {
+        selector->setHoverBubbleOnly (true);
+        selector->setBodyRadius (orvex::geometry::selectorKnob.skirt + selectorBodyMargin);
+    }
 
     setButtonPicture (saveButton, saveIcon);
     setButtonPicture (deleteButton, deleteIcon);
@@ -149,6 +166,26 @@ void MainWindow::initialiseControls()
     versionLabel.setFont (presetBoxStyle.getFont());
     versionToggle.setAlpha (0.0f);
     versionToggle.onClick = [this] { versionLabel.setVisible (versionToggle.getToggleState()); };
+}
+
+// The typed value goes to the parameter the knob is attached to (its identifier).
+void MainWindow::openValueEntry (Knob& knob)
+{
+    for (const auto& row : orvex::parameterTable)
+        if (knob.getComponentID() == row.id)
+            if (auto* parameter = processor.parameters.getParameter (row.id))
+                valueEntry.open (knob, row.parameter, *parameter);
+}
+
+void MainWindow::mouseDown (const juce::MouseEvent& event)
+{
+    namespace geometry = orvex::geometry;
+    const auto point = event.getEventRelativeTo (this).position;
+    const auto& font = presetBoxStyle.getFont();
+    if (const auto step = selectorStepAt (geometry::time, geometry::timeLegends(), font, point); step >= 0)
+        timeSlider.setValue (step, juce::sendNotificationSync);
+    else if (const auto plateStep = selectorStepAt (geometry::plate, geometry::plateLegends(), font, point); plateStep >= 0)
+        plateSlider.setValue (plateStep, juce::sendNotificationSync);
 }
 
 void MainWindow::paint (juce::Graphics& g)

@@ -4,7 +4,10 @@
 #include "editor/DeleteOverlay.h"
 #include "editor/GainMeter.h"
 #include "editor/Geometry.h"
+#include "editor/Knob.h"
+#include "editor/PresetBox.h"
 #include "editor/SaveOverlay.h"
+#include "editor/ValueEntry.h"
 #include "editor/StateButton.h"
 #include "editor/Style.h"
 
@@ -33,6 +36,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    // Clicks on the panel itself: a selector's step lamp or printed name selects that step.
+    void mouseDown (const juce::MouseEvent&) override;
 
     // The editor settings store; the editor keeps its window width here.
     juce::PropertiesFile& getSettings() noexcept { return *settingsFile; }
@@ -46,14 +51,13 @@ private:
     void initialiseControls();
     void attachParameters();
     void addChildren();
+    void openValueEntry (Knob&);
 
     // The preset bar and its overlays (PresetBar.cpp).
     void initialisePresetBar();
-    void rebuildPresetList();
-    void selectCurrentPreset();
-    void loadSelectedPreset();
-    void selectNextPreset();
-    void selectPreviousPreset();
+    void loadPresetAt (int position);
+    void stepPreset (int direction);
+    void openSaveOverlay();
     void saveNamedPreset();
     void openDeleteOverlay();
     void deleteCurrentPreset();
@@ -76,20 +80,20 @@ private:
     juce::ImageButton nextButton { "Right" };
     StateButton modulateButton;
 
-    juce::Slider inputGainSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
-    juce::Slider outputGainSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
+    Knob inputGainSlider;
+    Knob outputGainSlider;
 
     juce::ToggleButton versionToggle;
     juce::Label versionLabel { "Version Number" };
 
-    juce::Slider plateSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
-    juce::Slider mixSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
-    juce::Slider timeSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
-    juce::Slider preDelaySlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
-    juce::Slider driveSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
-    juce::Slider highpassSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
-    juce::Slider lowpassSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
-    juce::Slider widthSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
+    Knob plateSlider;
+    Knob mixSlider;
+    Knob timeSlider;
+    Knob preDelaySlider;
+    Knob driveSlider;
+    Knob highpassSlider;
+    Knob lowpassSlider;
+    Knob widthSlider;
 
     juce::Image saveIcon;
     juce::Image deleteIcon;
@@ -101,7 +105,7 @@ private:
 
     // The processor's preset manager, which the preset bar lists, loads, saves and deletes through.
     Utilities::PresetManager* presetManager;
-    juce::ComboBox presetBox;
+    PresetBox presetBox;
 
     Clip inputClip;
     Clip outputClip;
@@ -110,6 +114,8 @@ private:
 
     SaveOverlay saveOverlay;
     DeleteOverlay deleteOverlay;
+    // A child only while open, after the overlays.
+    ValueEntry valueEntry { presetBoxStyle.getFont() };
 
     std::array<std::unique_ptr<ButtonAttachment>, 2> buttonAttachments;
     std::array<std::unique_ptr<SliderAttachment>, 10> sliderAttachments;

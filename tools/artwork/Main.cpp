@@ -93,6 +93,7 @@ int main (int argc, char* argv[])
         { "preset_dropdown.png", [] { return presetbar::dropdown(); } },
         { "preset_left_button.png", [] { return presetbar::icon (Icon::previous); } },
         { "preset_right_button.png", [] { return presetbar::icon (Icon::next); } },
+        { "replace_button.png", [] { return buttons::dialogButton ("REPLACE", palette::accent); } },
         { "save_button.png", [] { return buttons::dialogButton ("SAVE", palette::accent); } },
         { "save_icon.png", [] { return presetbar::icon (Icon::save); } },
         { "save_user_preset_window.png", [] { return overlays::savePresetWindow(); } },

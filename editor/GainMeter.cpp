@@ -12,11 +12,14 @@ namespace geometry = orvex::geometry;
 constexpr int lastFrame = geometry::meterFrames - 1;
 constexpr float floorDecibels = geometry::meterFloorDb;
 constexpr double releaseCoefficient = 0.03;
+constexpr float silenceDecibels = -100.0f; // the processor's floor
 } // namespace
 
-GainMeter::GainMeter (std::atomic<float>& left, std::atomic<float>& right)
+GainMeter::GainMeter (std::atomic<float>& left, std::atomic<float>& right,
+                      const std::atomic<std::uint32_t>* blockCount)
     : meterImage (juce::ImageCache::getFromMemory (BinaryData::meter_png, BinaryData::meter_pngSize)),
       levels { &left, &right },
+      stall (blockCount),
       vBlank (this, [this] { repaint(); })
 {
 }
@@ -31,9 +34,10 @@ int GainMeter::frameFor (float decibels) noexcept
 
 void GainMeter::paint (juce::Graphics& g)
 {
+    const bool silent = stall.stalled();
     for (size_t channel = 0; channel < 2; ++channel)
     {
-        const float level = levels[channel]->load();
+        const float level = silent ? silenceDecibels : levels[channel]->load();
         float& shown = displayLevel[channel];
         const double coefficient = level > shown ? 1.0 : releaseCoefficient;
         shown = static_cast<float> (shown + (static_cast<double> (level) - shown) * coefficient);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/Geometry.h"
+#include "editor/StalledLevels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,7 +15,9 @@
 class GainMeter : public juce::Component
 {
 public:
-    GainMeter (std::atomic<float>& left, std::atomic<float>& right);
+    // With a block count, levels older than a stall read as silence (StalledLevels.h).
+    GainMeter (std::atomic<float>& left, std::atomic<float>& right,
+               const std::atomic<std::uint32_t>* blockCount = nullptr);
 
     void paint (juce::Graphics&) override;
 
@@ -24,6 +27,7 @@ public:
 private:
     juce::Image meterImage;
     std::array<std::atomic<float>*, 2> levels;
+    StalledLevels stall;
     std::array<float, 2> displayLevel { orvex::geometry::meterFloorDb, orvex::geometry::meterFloorDb };
     juce::VBlankAttachment vBlank;
 

@@ -38,12 +38,12 @@ MainWindow::MainWindow (OrvexPlateProcessor& p)
       deleteIcon (ORVEX_PICTURE (delete_icon_png)),
       previousIcon (ORVEX_PICTURE (preset_left_button_png)),
       nextIcon (ORVEX_PICTURE (preset_right_button_png)),
-      inputMeter (p.inputLevel[0], p.inputLevel[1]),
-      outputMeter (p.outputLevel[0], p.outputLevel[1]),
+      inputMeter (p.inputLevel[0], p.inputLevel[1], &p.blocksProcessed),
+      outputMeter (p.outputLevel[0], p.outputLevel[1], &p.blocksProcessed),
       presetManager (&p.presetManager),
       presetBox (p.presetManager),
-      inputClip (p.inputLevel[0], p.inputLevel[1]),
-      outputClip (p.outputLevel[0], p.outputLevel[1]),
+      inputClip (p.inputLevel[0], p.inputLevel[1], &p.blocksProcessed),
+      outputClip (p.outputLevel[0], p.outputLevel[1], &p.blocksProcessed),
       settingsFile (std::make_unique<juce::PropertiesFile> (settingsOptions()))
 {
     attachParameters();

@@ -78,6 +78,7 @@ void OrvexPlateProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     }
 
     publishLevels (buffer, outputLevel);
+    blocksProcessed.fetch_add (1, std::memory_order_relaxed);
 }
 
 double OrvexPlateProcessor::getTailLengthSeconds() const { return 0.0; }

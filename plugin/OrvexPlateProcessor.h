@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 // The host adapter: the host's parameters, saved state, presets, editor and level
@@ -55,6 +56,8 @@ public:
     // the audio thread once per block, read by the editor's meters.
     std::array<std::atomic<float>, 2> inputLevel { 0.0f, 0.0f };
     std::array<std::atomic<float>, 2> outputLevel { 0.0f, 0.0f };
+    // Blocks processed so far; the editor's meters fall to the floor when it stops moving.
+    std::atomic<std::uint32_t> blocksProcessed { 0 };
 
     // Factory and user presets and the current preset name; saved with the state.
     Utilities::PresetManager presetManager { parameters };

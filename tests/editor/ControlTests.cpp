@@ -1,8 +1,12 @@
 // The controls beyond dragging: value bubbles on hovering, steps chosen by
-// clicking their lamp or name, and values typed in their own units.
+// clicking their lamp or name, values typed in their own units, and meters
+// that fall dark when the audio stops.
 #include "EditorTestSupport.h"
 
+#include "editor/Clip.h"
+#include "editor/GainMeter.h"
 #include "editor/Geometry.h"
+#include "editor/StalledLevels.h"
 #include "plugin/ParameterLayout.h"
 
 #include <BinaryData.h>
@@ -174,4 +178,40 @@ TEST (Controls, ATypedValueReachesTheParameter)
             EXPECT_NEAR (shown.value (c.id), c.expected, 1.0e-3f * std::abs (c.expected) + 1.0e-4f);
     }
     EXPECT_EQ (shown.mainWindow().getNumChildComponents(), 25); // the field is gone, not just hidden
+}
+
+// No block for a while (no audio device, a stopped host): the meters fall to
+// the floor and the clip lamps go dark; while blocks arrive they show the levels.
+TEST (Controls, MetersFallDarkWhenNoBlockArrives)
+{
+    const auto meterPicture = juce::ImageCache::getFromMemory (BinaryData::meter_png, BinaryData::meter_pngSize);
+    const auto clipPicture = juce::ImageCache::getFromMemory (BinaryData::clipping_png, BinaryData::clipping_pngSize);
+
+    for (const bool blocksArrive : { true, false })
+    {
+        SCOPED_TRACE (blocksArrive ? "blocks arriving" : "no blocks");
+        ShownEditor shown;
+        auto& processor = *shown.processor;
+        for (auto* levels : { &processor.inputLevel, &processor.outputLevel })
+            for (auto& level : *levels)
+                level = 0.5f;
+
+        const auto end = juce::Time::getMillisecondCounter() + StalledLevels::stallMilliseconds + 1500;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            if (blocksArrive)
+                processor.blocksProcessed.fetch_add (1);
+            pumpMessages (10);
+        }
+
+        auto& window = shown.mainWindow();
+        for (auto* c : window.getChildren())
+        {
+            if (auto* meter = dynamic_cast<GainMeter*> (c))
+                EXPECT_TRUE (samePixels (paintAlone (*meter), { 0, 0, 344, 18 }, meterPicture,
+                                         { 0, (blocksArrive ? geometry::meterFrames - 1 : 0) * 18 }));
+            if (auto* lamp = dynamic_cast<Clip*> (c))
+                EXPECT_TRUE (samePixels (paintAlone (*lamp), { 0, 0, 26, 26 }, clipPicture, { 0, blocksArrive ? 26 : 0 }));
+        }
+    }
 }

@@ -645,10 +645,14 @@ TEST_F (PresetBar, SnapshotsOfTheMenuAndALoadedPreset)
     Utilities::PresetManager::factoryPresetDirectory = juce::File (ORVEX_FACTORY_PRESET_SOURCE);
     openEditor();
     ASSERT_TRUE (processor->presetManager.loadPreset ("Vocal Plate"));
-    // Levels of a signal playing, while the meters settle.
+    // Levels of a signal playing, blocks arriving, while the meters settle.
     for (auto* levels : { &processor->inputLevel, &processor->outputLevel })
         (*levels)[0] = (*levels)[1] = levels == &processor->inputLevel ? -9.0f : -13.0f;
-    pumpMessages (1000);
+    for (int i = 0; i < 100; ++i)
+    {
+        processor->blocksProcessed.fetch_add (1);
+        pumpMessages (10);
+    }
     writeSnapshot (*editor, "editor-preset.png");
 
     setMix (0.5f);

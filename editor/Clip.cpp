@@ -2,17 +2,18 @@
 
 #include <BinaryData.h>
 
-Clip::Clip (std::atomic<float>& left, std::atomic<float>& right)
+Clip::Clip (std::atomic<float>& left, std::atomic<float>& right, const std::atomic<std::uint32_t>* blockCount)
     : clipImage (juce::ImageCache::getFromMemory (BinaryData::clipping_png, BinaryData::clipping_pngSize)),
       levels { &left, &right },
-      v_blank (this, [this] { repaint(); })
+      stall (blockCount),
+      vBlank (this, [this] { repaint(); })
 {
 }
 
 void Clip::paint (juce::Graphics& g)
 {
     // 0 dBFS exactly is a full-scale peak, not a clip.
-    const bool lit = levels[0]->load() > 0.0f || levels[1]->load() > 0.0f;
+    const bool lit = ! stall.stalled() && (levels[0]->load() > 0.0f || levels[1]->load() > 0.0f);
 
     const int w = getWidth();
     const int h = getHeight();

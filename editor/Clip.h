@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/StalledLevels.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -11,14 +13,16 @@
 class Clip : public juce::Component
 {
 public:
-    Clip (std::atomic<float>& left, std::atomic<float>& right);
+    // With a block count, the lamp goes dark when no block has arrived for a while.
+    Clip (std::atomic<float>& left, std::atomic<float>& right, const std::atomic<std::uint32_t>* blockCount = nullptr);
 
     void paint (juce::Graphics&) override;
 
 private:
     juce::Image clipImage;
     std::array<std::atomic<float>*, 2> levels;
-    juce::VBlankAttachment v_blank;
+    StalledLevels stall;
+    juce::VBlankAttachment vBlank;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Clip)
 };

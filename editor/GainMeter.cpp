@@ -1,20 +1,26 @@
 #include "editor/GainMeter.h"
 
+#include "editor/Geometry.h"
+
 #include <BinaryData.h>
 
 #include <cmath>
 
 namespace
 {
-constexpr int lastFrame = 146;
-constexpr float floorDecibels = -20.0f;
+namespace geometry = orvex::geometry;
+constexpr int lastFrame = geometry::meterFrames - 1;
+constexpr float floorDecibels = geometry::meterFloorDb;
 constexpr double releaseCoefficient = 0.03;
+constexpr float silenceDecibels = -100.0f; // the processor's floor
 } // namespace
 
-GainMeter::GainMeter (std::atomic<float>& left, std::atomic<float>& right)
+GainMeter::GainMeter (std::atomic<float>& left, std::atomic<float>& right,
+                      const std::atomic<std::uint32_t>* blockCount)
     : meterImage (juce::ImageCache::getFromMemory (BinaryData::meter_png, BinaryData::meter_pngSize)),
       levels { &left, &right },
-      v_blank (this, [this] { repaint(); })
+      stall (blockCount),
+      vBlank (this, [this] { repaint(); })
 {
 }
 
@@ -23,14 +29,15 @@ int GainMeter::frameFor (float decibels) noexcept
     // Written so that a NaN shows the empty bar.
     if (! (decibels >= floorDecibels))
         return 0;
-    return static_cast<int> ((juce::jmin (decibels, 0.0f) - floorDecibels) * static_cast<float> (lastFrame) / 20.0f);
+    return static_cast<int> ((juce::jmin (decibels, 0.0f) - floorDecibels) * static_cast<float> (lastFrame) / -floorDecibels);
 }
 
 void GainMeter::paint (juce::Graphics& g)
 {
+    const bool silent = stall.stalled();
     for (size_t channel = 0; channel < 2; ++channel)
     {
-        const float level = levels[channel]->load();
+        const float level = silent ? silenceDecibels : levels[channel]->load();
         float& shown = displayLevel[channel];
         const double coefficient = level > shown ? 1.0 : releaseCoefficient;
         shown = static_cast<float> (shown + (static_cast<double> (level) - shown) * coefficient);
@@ -41,7 +48,8 @@ void GainMeter::paint (juce::Graphics& g)
     }
 
     const int width = getWidth();
-    const int bar = (getHeight() - 6) / 2;
+    const int bar = geometry::meterBarHeight;
     g.drawImage (meterImage, 0, 0, width, bar, 0, frameFor (displayLevel[0]) * bar, width, bar, false);
-    g.drawImage (meterImage, 0, getHeight() / 2 + 5, width, bar, 0, frameFor (displayLevel[1]) * bar, width, bar, false);
+    g.drawImage (meterImage, 0, geometry::meterRightBarY, width, bar, 0, frameFor (displayLevel[1]) * bar, width, bar,
+                 false);
 }

@@ -1,6 +1,7 @@
 #include "editor/MainWindow.h"
 
 #include "editor/ButtonPicture.h"
+#include "editor/SelectorSteps.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/OrvexPlateProcessor.h"
 
@@ -8,6 +9,11 @@
 
 namespace
 {
+// How long a value bubble stays after the pointer stops moving on a knob.
+constexpr int bubbleMilliseconds = 2000;
+// A selector takes drags on its body and a little round it, short of its lamps.
+constexpr float selectorBodyMargin = 8.0f;
+
 juce::Image picture (const char* data, int size)
 {
     return juce::ImageCache::getFromMemory (data, size);
@@ -32,11 +38,12 @@ MainWindow::MainWindow (OrvexPlateProcessor& p)
       deleteIcon (ORVEX_PICTURE (delete_icon_png)),
       previousIcon (ORVEX_PICTURE (preset_left_button_png)),
       nextIcon (ORVEX_PICTURE (preset_right_button_png)),
-      inputMeter (p.inputLevel[0], p.inputLevel[1]),
-      outputMeter (p.outputLevel[0], p.outputLevel[1]),
+      inputMeter (p.inputLevel[0], p.inputLevel[1], &p.blocksProcessed),
+      outputMeter (p.outputLevel[0], p.outputLevel[1], &p.blocksProcessed),
       presetManager (&p.presetManager),
-      inputClip (p.inputLevel[0], p.inputLevel[1]),
-      outputClip (p.outputLevel[0], p.outputLevel[1]),
+      presetBox (p.presetManager),
+      inputClip (p.inputLevel[0], p.inputLevel[1], &p.blocksProcessed),
+      outputClip (p.outputLevel[0], p.outputLevel[1], &p.blocksProcessed),
       settingsFile (std::make_unique<juce::PropertiesFile> (settingsOptions()))
 {
     attachParameters();
@@ -74,7 +81,7 @@ void MainWindow::attachParameters()
     buttonAttachments[0] = std::make_unique<ButtonAttachment> (tree, id::bypass, bypassButton);
     buttonAttachments[1] = std::make_unique<ButtonAttachment> (tree, id::modulate, modulateButton);
 
-    const std::array<std::pair<const char*, juce::Slider*>, 10> sliders { {
+    const std::array<std::pair<const char*, Knob*>, 10> sliders { {
         { id::inputGain, &inputGainSlider },
         { id::outputGain, &outputGainSlider },
         { id::mix, &mixSlider },
@@ -119,8 +126,8 @@ void MainWindow::addChildren()
     addAndMakeVisible (driveSlider);
     addAndMakeVisible (highpassSlider);
     addAndMakeVisible (lowpassSlider);
-    addChildComponent (saveWindow);
-    addChildComponent (deleteWindow);
+    addChildComponent (saveOverlay);
+    addChildComponent (deleteOverlay);
 }
 
 void MainWindow::initialiseControls()
@@ -135,10 +142,20 @@ void MainWindow::initialiseControls()
     plateSlider.setLookAndFeel (&plateStyle);
     presetBox.setLookAndFeel (&presetBoxStyle);
 
-    // Value bubbles while dragging; the stepped selectors show none.
-    for (auto* slider : { &mixSlider, &inputGainSlider, &outputGainSlider, &preDelaySlider, &driveSlider,
-                          &highpassSlider, &lowpassSlider, &widthSlider })
-        slider->setPopupDisplayEnabled (true, false, this, 2000);
+    // Value bubbles while dragging and while the pointer rests on a knob. The
+    // stepped selectors show theirs on hovering only: turning one lights its step on
+    // the panel. Their lamps and step names are the panel's to click.
+    for (auto* knob : { &mixSlider, &inputGainSlider, &outputGainSlider, &preDelaySlider, &driveSlider,
+                        &highpassSlider, &lowpassSlider, &widthSlider, &timeSlider, &plateSlider })
+    {
+        knob->setPopupDisplayEnabled (true, true, this, bubbleMilliseconds);
+        knob->onTypeRequest = [this, knob] { openValueEntry (*knob); };
+    }
+    for (auto* selector : { &timeSlider, &plateSlider })
+    {
+        selector->setHoverBubbleOnly (true);
+        selector->setBodyRadius (orvex::geometry::selectorKnob.skirt + selectorBodyMargin);
+    }
 
     setButtonPicture (saveButton, saveIcon);
     setButtonPicture (deleteButton, deleteIcon);
@@ -151,6 +168,26 @@ void MainWindow::initialiseControls()
     versionToggle.onClick = [this] { versionLabel.setVisible (versionToggle.getToggleState()); };
 }
 
+// The typed value goes to the parameter the knob is attached to (its identifier).
+void MainWindow::openValueEntry (Knob& knob)
+{
+    for (const auto& row : orvex::parameterTable)
+        if (knob.getComponentID() == row.id)
+            if (auto* parameter = processor.parameters.getParameter (row.id))
+                valueEntry.open (knob, row.parameter, *parameter);
+}
+
+void MainWindow::mouseDown (const juce::MouseEvent& event)
+{
+    namespace geometry = orvex::geometry;
+    const auto point = event.getEventRelativeTo (this).position;
+    const auto& font = presetBoxStyle.getFont();
+    if (const auto step = selectorStepAt (geometry::time, geometry::timeLegends(), font, point); step >= 0)
+        timeSlider.setValue (step, juce::sendNotificationSync);
+    else if (const auto plateStep = selectorStepAt (geometry::plate, geometry::plateLegends(), font, point); plateStep >= 0)
+        plateSlider.setValue (plateStep, juce::sendNotificationSync);
+}
+
 void MainWindow::paint (juce::Graphics& g)
 {
     g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::fillDestination, false);
@@ -158,32 +195,33 @@ void MainWindow::paint (juce::Graphics& g)
 
 void MainWindow::resized()
 {
-    bypassButton.setBounds (96, 87, 154, 58);
-    modulateButton.setBounds (255, 87, 154, 58);
-    presetBox.setBounds (548, 80, 730, 64);
-    previousButton.setBounds (1312, 90, 41, 41);
-    nextButton.setBounds (1355, 90, 42, 40);
-    saveButton.setBounds (1584, 92, 40, 40);
-    deleteButton.setBounds (1640, 92, 40, 40);
+    namespace place = orvex::geometry;
+    bypassButton.setBounds (place::bypassButton.area());
+    modulateButton.setBounds (place::modulateButton.area());
+    presetBox.setBounds (place::presetBox.area());
+    previousButton.setBounds (place::previousButton.area());
+    nextButton.setBounds (place::nextButton.area());
+    saveButton.setBounds (place::saveButton.area());
+    deleteButton.setBounds (place::deleteButton.area());
 
-    timeSlider.setBounds (239, 458, 200, 205);
-    preDelaySlider.setBounds (674, 421, 75, 75);
-    mixSlider.setBounds (828, 363, 170, 170);
-    widthSlider.setBounds (1079, 421, 75, 75);
-    plateSlider.setBounds (1387, 460, 200, 205);
-    highpassSlider.setBounds (674, 675, 75, 75);
-    driveSlider.setBounds (858, 659, 110, 110);
-    lowpassSlider.setBounds (1078, 675, 75, 75);
+    timeSlider.setBounds (place::time.area());
+    preDelaySlider.setBounds (place::preDelay.area());
+    mixSlider.setBounds (place::mix.area());
+    widthSlider.setBounds (place::width.area());
+    plateSlider.setBounds (place::plate.area());
+    highpassSlider.setBounds (place::highpass.area());
+    driveSlider.setBounds (place::drive.area());
+    lowpassSlider.setBounds (place::lowpass.area());
 
-    inputMeter.setBounds (93, 909, 344, 42);
-    inputClip.setBounds (458, 917, 26, 26);
-    inputGainSlider.setBounds (509, 900, 80, 68);
-    versionToggle.setBounds (846, 886, 133, 75);
-    versionLabel.setBounds (966, 870, 100, 100);
-    outputGainSlider.setBounds (1258, 900, 80, 68);
-    outputMeter.setBounds (1347, 909, 344, 42);
-    outputClip.setBounds (1712, 917, 26, 26);
+    inputMeter.setBounds (place::inputMeter.area());
+    inputClip.setBounds (place::inputClip.area());
+    inputGainSlider.setBounds (place::inputGain.area());
+    versionToggle.setBounds (place::versionToggle.area());
+    versionLabel.setBounds (place::versionLabel.area());
+    outputGainSlider.setBounds (place::outputGain.area());
+    outputMeter.setBounds (place::outputMeter.area());
+    outputClip.setBounds (place::outputClip.area());
 
-    saveWindow.setBounds (getLocalBounds());
-    deleteWindow.setBounds (getLocalBounds());
+    saveOverlay.setBounds (getLocalBounds());
+    deleteOverlay.setBounds (getLocalBounds());
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "editor/Clip.h"
-#include "editor/DeleteWindow.h"
+#include "editor/DeleteOverlay.h"
 #include "editor/GainMeter.h"
-#include "editor/SaveWindow.h"
+#include "editor/Geometry.h"
+#include "editor/Knob.h"
+#include "editor/PresetBox.h"
+#include "editor/SaveOverlay.h"
+#include "editor/ValueEntry.h"
 #include "editor/StateButton.h"
 #include "editor/Style.h"
 
@@ -27,14 +31,13 @@ class PresetManager;
 class MainWindow : public juce::Component
 {
 public:
-    static constexpr int canvasWidth = 1826;
-    static constexpr int canvasHeight = 1018;
-
     explicit MainWindow (OrvexPlateProcessor&);
     ~MainWindow() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    // Clicks on the panel itself: a selector's step lamp or printed name selects that step.
+    void mouseDown (const juce::MouseEvent&) override;
 
     // The editor settings store; the editor keeps its window width here.
     juce::PropertiesFile& getSettings() noexcept { return *settingsFile; }
@@ -48,50 +51,49 @@ private:
     void initialiseControls();
     void attachParameters();
     void addChildren();
+    void openValueEntry (Knob&);
 
     // The preset bar and its overlays (PresetBar.cpp).
     void initialisePresetBar();
-    void rebuildPresetList();
-    void selectCurrentPreset();
-    void loadSelectedPreset();
-    void selectNextPreset();
-    void selectPreviousPreset();
+    void loadPresetAt (int position);
+    void stepPreset (int direction);
+    void openSaveOverlay();
     void saveNamedPreset();
-    void openDeleteWindow();
+    void openDeleteOverlay();
     void deleteCurrentPreset();
 
     OrvexPlateProcessor& processor;
     juce::Image background;
 
-    Style<147> inputOutputStyle;
-    Style<5> plateStyle;
-    Style<7> timeStyle;
-    Style<128> driveStyle;
-    Style<129> mixStyle;
-    Style<129> smallKnobStyle;
+    Style<orvex::geometry::gainFrames> inputOutputStyle;
+    Style<orvex::geometry::plateFrames> plateStyle;
+    Style<orvex::geometry::timeFrames> timeStyle;
+    Style<orvex::geometry::driveFrames> driveStyle;
+    Style<orvex::geometry::mixFrames> mixStyle;
+    Style<orvex::geometry::smallKnobFrames> smallKnobStyle;
     Style<1> presetBoxStyle;
 
     StateButton bypassButton;
     juce::ImageButton saveButton { "Save" };
-    juce::ImageButton deleteButton { "Load" };
+    juce::ImageButton deleteButton { "Delete" };
     juce::ImageButton previousButton { "Left" };
     juce::ImageButton nextButton { "Right" };
     StateButton modulateButton;
 
-    juce::Slider inputGainSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
-    juce::Slider outputGainSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
+    Knob inputGainSlider;
+    Knob outputGainSlider;
 
     juce::ToggleButton versionToggle;
     juce::Label versionLabel { "Version Number" };
 
-    juce::Slider plateSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
-    juce::Slider mixSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
-    juce::Slider timeSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
-    juce::Slider preDelaySlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
-    juce::Slider driveSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
-    juce::Slider highpassSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
-    juce::Slider lowpassSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
-    juce::Slider widthSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
+    Knob plateSlider;
+    Knob mixSlider;
+    Knob timeSlider;
+    Knob preDelaySlider;
+    Knob driveSlider;
+    Knob highpassSlider;
+    Knob lowpassSlider;
+    Knob widthSlider;
 
     juce::Image saveIcon;
     juce::Image deleteIcon;
@@ -103,15 +105,17 @@ private:
 
     // The processor's preset manager, which the preset bar lists, loads, saves and deletes through.
     Utilities::PresetManager* presetManager;
-    juce::ComboBox presetBox;
+    PresetBox presetBox;
 
     Clip inputClip;
     Clip outputClip;
 
     std::unique_ptr<juce::PropertiesFile> settingsFile;
 
-    SaveWindow saveWindow;
-    DeleteWindow deleteWindow;
+    SaveOverlay saveOverlay;
+    DeleteOverlay deleteOverlay;
+    // A child only while open, after the overlays.
+    ValueEntry valueEntry { presetBoxStyle.getFont() };
 
     std::array<std::unique_ptr<ButtonAttachment>, 2> buttonAttachments;
     std::array<std::unique_ptr<SliderAttachment>, 10> sliderAttachments;

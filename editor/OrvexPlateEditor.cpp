@@ -29,8 +29,8 @@ OrvexPlateEditor::~OrvexPlateEditor()
 
 void OrvexPlateEditor::resized()
 {
-    const float scale = static_cast<float> (getWidth()) / static_cast<float> (MainWindow::canvasWidth);
-    mainWindow.setBounds (0, 0, MainWindow::canvasWidth, MainWindow::canvasHeight);
+    const float scale = static_cast<float> (getWidth()) / static_cast<float> (orvex::geometry::canvasWidth);
+    mainWindow.setBounds (0, 0, orvex::geometry::canvasWidth, orvex::geometry::canvasHeight);
     mainWindow.setTransform (juce::AffineTransform::scale (scale));
 }
 

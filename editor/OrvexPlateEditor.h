@@ -12,7 +12,7 @@ class OrvexPlateProcessor;
 class OrvexPlateEditor : public juce::AudioProcessorEditor
 {
 public:
-    static constexpr float aspectRatio = static_cast<float> (MainWindow::canvasWidth) / MainWindow::canvasHeight;
+    static constexpr float aspectRatio = static_cast<float> (orvex::geometry::canvasWidth) / orvex::geometry::canvasHeight;
     static constexpr int defaultWidth = 1018;
     static constexpr int minimumWidth = 509;
     static constexpr int minimumHeight = 283;

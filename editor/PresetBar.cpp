@@ -5,151 +5,109 @@
 
 #include "presets/PresetManager.h"
 
-namespace
-{
-constexpr int initializeId = 1;
-const juce::String initializeName { "INITIALIZE" };
-
-// True for "INITIALIZE" and for any factory preset, including those in the
-// factory folder's category folders, which loading looks at before the user's:
-// a user preset of such a name could neither be loaded nor deleted from here.
-bool isTakenByFactory (const juce::String& name)
-{
-    using Utilities::PresetManager;
-    if (name == initializeName || PresetManager::isFactoryPresetFile (name))
-        return true;
-
-    const auto fileName = name + "." + PresetManager::presetExtension;
-    for (const auto& category : PresetManager::factoryPresetDirectory.findChildFiles (juce::File::findDirectories, false))
-        if (category.getChildFile (fileName).existsAsFile())
-            return true;
-    return false;
-}
-} // namespace
-
 void MainWindow::initialisePresetBar()
 {
-    presetBox.setJustificationType (juce::Justification::centred);
-    presetBox.setTextWhenNothingSelected ("NO PRESET SELECTED");
-    presetBox.setTextWhenNoChoicesAvailable ("NO PRESET FOUND");
-    presetBox.setEditableText (false);
+    // The box shows the current preset and loads nothing on the way.
+    presetBox.refresh();
+    presetBox.onChoose = [this] (int position) { loadPresetAt (position); };
 
-    rebuildPresetList();
-    selectCurrentPreset();
-    // Installed after the first selection, so that opening the editor loads nothing.
-    presetBox.onChange = [this] { loadSelectedPreset(); };
+    nextButton.onClick = [this] { stepPreset (1); };
+    previousButton.onClick = [this] { stepPreset (-1); };
+    saveButton.onClick = [this] { openSaveOverlay(); };
+    deleteButton.onClick = [this] { openDeleteOverlay(); };
 
-    nextButton.onClick = [this] { selectNextPreset(); };
-    previousButton.onClick = [this] { selectPreviousPreset(); };
-    saveButton.onClick = [this] { saveWindow.setVisible (true); };
-    deleteButton.onClick = [this] { openDeleteWindow(); };
-
-    saveWindow.confirmButton.onClick = [this] { saveNamedPreset(); };
-    saveWindow.cancelButton.onClick = [this] { saveWindow.setVisible (false); };
-    deleteWindow.confirmButton.onClick = [this] { deleteCurrentPreset(); };
-    deleteWindow.cancelButton.onClick = [this] { deleteWindow.setVisible (false); };
+    saveOverlay.onSave = [this] { saveNamedPreset(); };
+    deleteOverlay.confirmButton.onClick = [this] { deleteCurrentPreset(); };
+    deleteOverlay.cancelButton.onClick = [this] { deleteOverlay.setVisible (false); };
 }
 
-// "INITIALIZE", then the factory names from id 2 and the user names from id
-// F + 3, each group under its heading; id F + 2 stays unused.
-void MainWindow::rebuildPresetList()
+// Loading the shown preset again is how its modified mark is cleared. A preset
+// that cannot be read leaves the parameters and the box as they were.
+void MainWindow::loadPresetAt (int position)
 {
-    presetBox.clear (juce::dontSendNotification);
-    presetBox.addItem (initializeName, initializeId);
-
-    const auto factoryNames = Utilities::PresetManager::getAllFactoryPresetNames();
-    const auto userNames = Utilities::PresetManager::getAllUserPresetNames();
-
-    presetBox.addSectionHeading ("FACTORY PRESETS");
-    presetBox.addItemList (factoryNames, initializeId + 1);
-    presetBox.addSeparator();
-    presetBox.addSectionHeading ("USER PRESETS");
-    presetBox.addItemList (userNames, factoryNames.size() + 3);
+    const auto& entries = presetBox.entries();
+    if (position >= 0 && position < static_cast<int> (entries.size()))
+        presetManager->loadPreset (entries[(size_t) position].name);
+    presetBox.showCurrent();
 }
 
-// Selects the current preset by name, without loading it. The box lists
-// "INITIALIZE" first, so position i in the combined factory and user list is
-// item index i + 1, and a name that is not listed selects "INITIALIZE".
-void MainWindow::selectCurrentPreset()
+// The arrows step through the menu's entries in order and wrap; without a
+// current preset they start at either end.
+void MainWindow::stepPreset (int direction)
 {
-    auto names = Utilities::PresetManager::getAllFactoryPresetNames();
-    names.addArray (Utilities::PresetManager::getAllUserPresetNames());
-    const auto position = names.indexOf (presetManager->getCurrentPresetName(), false);
-    presetBox.setSelectedItemIndex (position + 1, juce::dontSendNotification);
-}
-
-void MainWindow::loadSelectedPreset()
-{
-    if (presetBox.getSelectedItemIndex() < 0)
+    const auto count = static_cast<int> (presetBox.entries().size());
+    const auto current = presetBox.currentPosition();
+    if (count == 0)
         return;
-    presetManager->loadPreset (presetBox.getText());
+    if (current < 0)
+        loadPresetAt (direction > 0 ? 0 : count - 1);
+    else
+        loadPresetAt ((current + direction + count) % count);
 }
 
-// Stepping wraps over the whole list; the change handler loads the preset on a
-// later turn of the message loop.
-void MainWindow::selectNextPreset()
+// The name field starts empty, or with the current user preset's name to save over.
+void MainWindow::openSaveOverlay()
 {
-    const auto next = presetBox.getSelectedItemIndex() + 1;
-    presetBox.setSelectedItemIndex (next < presetBox.getNumItems() ? next : 0, juce::sendNotificationAsync);
+    const auto current = presetManager->getCurrentPresetName();
+    saveOverlay.open (Utilities::PresetManager::isUserPresetName (current) ? current : juce::String());
 }
 
-void MainWindow::selectPreviousPreset()
-{
-    const auto index = presetBox.getSelectedItemIndex();
-    presetBox.setSelectedItemIndex (index < 1 ? presetBox.getNumItems() - 1 : index - 1, juce::sendNotificationAsync);
-}
-
-// The SAVE button, or Return in the name field. The overlay stays open, with a
+// SAVE, REPLACE or Return in the name field. The overlay stays open, with a
 // line saying why, when the name belongs to a factory preset or the file
-// cannot be written.
+// cannot be written; a user preset of the name is replaced only once asked.
 void MainWindow::saveNamedPreset()
 {
-    const auto name = saveWindow.nameEditor.getText();
+    const auto name = saveOverlay.nameEditor.getText();
     if (name.isEmpty())
     {
-        saveWindow.nameEditor.grabKeyboardFocus();
+        saveOverlay.nameEditor.grabKeyboardFocus();
         return;
     }
 
-    if (isTakenByFactory (name))
+    if (Utilities::PresetManager::isFactoryPresetName (name))
     {
-        saveWindow.failureLine.show ("A FACTORY PRESET HAS THIS NAME");
+        saveOverlay.failureLine.show ("A FACTORY PRESET HAS THIS NAME");
+        return;
+    }
+
+    if (Utilities::PresetManager::isUserPresetName (name) && ! saveOverlay.isAskingToReplace())
+    {
+        saveOverlay.askToReplace (name);
         return;
     }
 
     if (! presetManager->savePreset (name))
     {
-        saveWindow.failureLine.show ("THE PRESET COULD NOT BE SAVED");
+        saveOverlay.failureLine.show ("THE PRESET COULD NOT BE SAVED");
         return;
     }
 
-    rebuildPresetList();
-    selectCurrentPreset();
-    saveWindow.nameEditor.clear();
-    saveWindow.setVisible (false);
+    presetBox.refresh();
+    saveOverlay.nameEditor.clear();
+    saveOverlay.close();
 }
 
 // Only a current user preset can be deleted.
-void MainWindow::openDeleteWindow()
+void MainWindow::openDeleteOverlay()
 {
     const auto name = presetManager->getCurrentPresetName();
-    if (name.isEmpty() || Utilities::PresetManager::isFactoryPresetFile (name))
+    if (name.isEmpty() || Utilities::PresetManager::isFactoryPresetName (name))
         return;
 
-    deleteWindow.setVisible (true);
-    deleteWindow.presetNameLabel.setText (name, juce::sendNotificationSync);
+    deleteOverlay.setVisible (true);
+    deleteOverlay.presetNameLabel.setText (name, juce::sendNotificationSync);
 }
 
-// After a delete nothing is selected; the parameters keep their values.
+// After a delete nothing is current; the parameters keep their values.
 void MainWindow::deleteCurrentPreset()
 {
     if (! presetManager->deletePreset (presetManager->getCurrentPresetName()))
     {
-        deleteWindow.failureLine.show ("THE PRESET COULD NOT BE DELETED");
+        deleteOverlay.failureLine.show ("THE PRESET COULD NOT BE DELETED");
         return;
     }
 
-    rebuildPresetList();
-    presetBox.setSelectedItemIndex (-1, juce::sendNotificationAsync);
-    deleteWindow.setVisible (false);
+    presetBox.refresh();
+    presetBox.showNothing();
+    deleteOverlay.setVisible (false);
 }

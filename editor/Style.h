@@ -16,8 +16,8 @@ public:
 
     explicit Style (juce::Image picture = {})
         : filmstrip (std::move (picture)),
-          font (juce::Font (juce::Typeface::createSystemTypefaceFor (BinaryData::helveticawebfont_ttf,
-                                                                      static_cast<size_t> (BinaryData::helveticawebfont_ttfSize)))
+          font (juce::Font (juce::Typeface::createSystemTypefaceFor (BinaryData::LiberationSansRegular_ttf,
+                                                                      static_cast<size_t> (BinaryData::LiberationSansRegular_ttfSize)))
                     .withHeight (32.0f))
     {
     }

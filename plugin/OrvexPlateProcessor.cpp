@@ -98,6 +98,7 @@ void OrvexPlateProcessor::process (juce::AudioBuffer<float>& buffer, const orvex
     }
 
     publishLevels (buffer, outputLevel);
+    blocksProcessed.fetch_add (1, std::memory_order_relaxed);
 }
 
 // One value for every selection: JUCE cannot tell a host that the tail changed.

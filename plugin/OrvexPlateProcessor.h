@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 // The host adapter: the host's parameters, saved state, presets, editor and level
@@ -61,6 +62,8 @@ public:
     static constexpr float levelFloor = -100.0f;
     std::array<std::atomic<float>, 2> inputLevel { levelFloor, levelFloor };
     std::array<std::atomic<float>, 2> outputLevel { levelFloor, levelFloor };
+    // Blocks processed so far; the editor's meters fall to the floor when it stops moving.
+    std::atomic<std::uint32_t> blocksProcessed { 0 };
 
     // Factory and user presets and the current preset name; saved with the state.
     Utilities::PresetManager presetManager { parameters };

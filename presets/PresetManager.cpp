@@ -4,6 +4,10 @@
 #include "presets/PresetName.h"
 #include "presets/RestoredState.h"
 #include "presets/XmlText.h"
+#include "plugin/ParameterTable.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Utilities
 {
@@ -22,6 +26,8 @@ juce::File presetFile (const juce::File& folder, const juce::String& name)
                        + PresetManager::presetExtension);
 }
 
+const juce::String initializeName { "INITIALIZE" };
+
 juce::StringArray presetNamesIn (const juce::File& folder)
 {
     juce::StringArray names;
@@ -31,6 +37,46 @@ juce::StringArray presetNamesIn (const juce::File& folder)
     names.sortNatural();
     return names;
 }
+juce::Array<juce::File> categoriesIn (const juce::File& folder)
+{
+    auto categories = folder.findChildFiles (juce::File::findDirectories, false);
+    std::sort (categories.begin(), categories.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFileName().compareNatural (b.getFileName()) < 0; });
+    return categories;
+}
+
+// The presets of a folder and then of each of its categories.
+void addPresetsOf (const juce::File& folder, bool factory, std::vector<PresetEntry>& entries)
+{
+    for (const auto& name : presetNamesIn (folder))
+        if (! (factory && name == initializeName))
+            entries.push_back ({ name, {}, factory });
+    for (const auto& category : categoriesIn (folder))
+        for (const auto& name : presetNamesIn (category))
+            entries.push_back ({ name, category.getFileName(), factory });
+}
+
+// The preset file that loading a name reads: the first of the factory
+// categories, the user folder, the user categories and the factory folder that
+// holds name.preset; a file that does not exist when none does.
+juce::File presetFileNamed (const juce::String& name)
+{
+    juce::Array<juce::File> places;
+    for (const auto& category : categoriesIn (PresetManager::factoryPresetDirectory))
+        places.add (presetFile (category, name));
+    places.add (presetFile (PresetManager::userPresetDirectory, name));
+    for (const auto& category : categoriesIn (PresetManager::userPresetDirectory))
+        places.add (presetFile (category, name));
+    places.add (presetFile (PresetManager::factoryPresetDirectory, name));
+
+    for (const auto& file : places)
+        if (file.existsAsFile())
+            return file;
+    return {};
+}
+
+// The bypass switch is not part of the sound a preset holds.
+bool countsForModified (const juce::String& parameterId) { return parameterId != ParameterIds::bypass; }
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameters) : valueTreeState (parameters)
@@ -47,6 +93,29 @@ juce::StringArray PresetManager::getAllFactoryPresetNames()
 }
 
 juce::StringArray PresetManager::getAllUserPresetNames() { return presetNamesIn (userPresetDirectory); }
+
+bool PresetManager::isFactoryPresetName (const juce::String& name)
+{
+    if (name == initializeName || isFactoryPresetFile (name))
+        return true;
+    for (const auto& category : categoriesIn (factoryPresetDirectory))
+        if (presetFile (category, name).existsAsFile())
+            return true;
+    return false;
+}
+
+bool PresetManager::isUserPresetName (const juce::String& name)
+{
+    return isSafePresetName (name) && presetFile (userPresetDirectory, name).existsAsFile();
+}
+
+std::vector<PresetEntry> PresetManager::getAllPresets()
+{
+    std::vector<PresetEntry> entries { { initializeName, {}, true } };
+    addPresetsOf (factoryPresetDirectory, true, entries);
+    addPresetsOf (userPresetDirectory, false, entries);
+    return entries;
+}
 
 bool PresetManager::isFactoryPresetFile (const juce::String& name)
 {
@@ -72,6 +141,7 @@ bool PresetManager::savePreset (const juce::String& name)
         return false;
 
     currentPresetName = name;
+    rememberPresetValues();
     return true;
 }
 
@@ -80,30 +150,22 @@ bool PresetManager::loadPreset (const juce::String& name)
     if (! isSafePresetName (name))
         return false;
 
-    juce::Array<juce::File> places;
-    for (const auto& category : factoryPresetDirectory.findChildFiles (juce::File::findDirectories, false))
-        places.add (presetFile (category, name));
-    places.add (presetFile (userPresetDirectory, name));
-    places.add (presetFile (factoryPresetDirectory, name));
+    const auto file = presetFileNamed (name);
+    if (! file.existsAsFile())
+        return false;
 
-    for (const auto& file : places)
-    {
-        if (! file.existsAsFile())
-            continue;
+    const auto document = parseXmlFileSafely (file);
+    if (document == nullptr)
+        return false;
 
-        const auto document = parseXmlFileSafely (file);
-        if (document == nullptr)
-            return false;
+    const auto state = restorableState (*document, valueTreeState);
+    if (! state.isValid())
+        return false;
 
-        const auto state = restorableState (*document, valueTreeState);
-        if (! state.isValid())
-            return false;
-
-        valueTreeState.replaceState (state);
-        currentPresetName = name;
-        return true;
-    }
-    return false;
+    valueTreeState.replaceState (state);
+    currentPresetName = name;
+    rememberPresetValues();
+    return true;
 }
 
 bool PresetManager::deletePreset (const juce::String& name)
@@ -116,10 +178,53 @@ bool PresetManager::deletePreset (const juce::String& name)
         return false;
 
     currentPresetName = {};
+    presetValues.clear();
     return true;
 }
 
-void PresetManager::setCurrentPresetName (const juce::String& name) { currentPresetName = name; }
+void PresetManager::setCurrentPresetName (const juce::String& name)
+{
+    currentPresetName = name;
+    presetValues.clear();
+    if (! isSafePresetName (name))
+        return;
+
+    if (const auto file = presetFileNamed (name); file.existsAsFile())
+        if (const auto document = parseXmlFileSafely (file))
+            rememberPresetValues (restorableState (*document, valueTreeState));
+}
 
 juce::String PresetManager::getCurrentPresetName() const { return currentPresetName; }
+
+bool PresetManager::isModified() const
+{
+    for (const auto& [id, value] : presetValues)
+        if (const auto* parameter = valueTreeState.getParameter (id))
+            if (std::abs (parameter->getValue() - value) > 1.0e-5f)
+                return true;
+    return false;
+}
+
+void PresetManager::rememberPresetValues()
+{
+    presetValues.clear();
+    for (const auto* parameter : valueTreeState.processor.getParameters())
+        if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+            ranged != nullptr && countsForModified (ranged->getParameterID()))
+            presetValues[ranged->getParameterID()] = ranged->getValue();
+}
+
+// A preset's values as loading them would set the parameters; a parameter the
+// preset does not name keeps its current value when loaded, so it is not compared.
+void PresetManager::rememberPresetValues (const juce::ValueTree& state)
+{
+    presetValues.clear();
+    for (const auto& child : state)
+    {
+        const auto id = child.getProperty ("id").toString();
+        if (const auto* parameter = valueTreeState.getParameter (id);
+            parameter != nullptr && countsForModified (id) && child.hasProperty ("value"))
+            presetValues[id] = parameter->convertTo0to1 ((float) child.getProperty ("value"));
+    }
+}
 } // namespace Utilities

@@ -37,6 +37,7 @@ const Picture pictures[] = {
     { "preset_dropdown.png", 730, 64, true, 1 },
     { "preset_left_button.png", 40, 40, true, 1 },
     { "preset_right_button.png", 40, 40, true, 1 },
+    { "replace_button.png", 227, 68, true, 1 },
     { "save_button.png", 227, 68, true, 1 },
     { "save_icon.png", 40, 40, true, 1 },
     { "save_user_preset_window.png", 1826, 1018, true, 1 },

@@ -2,8 +2,8 @@
 // query, the controls' wiring and a picture of the whole window.
 #include "EditorTestSupport.h"
 
-#include "editor/SaveWindow.h"
-#include "editor/DeleteWindow.h"
+#include "editor/SaveOverlay.h"
+#include "editor/DeleteOverlay.h"
 #include "editor/StateButton.h"
 #include "plugin/ParameterLayout.h"
 
@@ -194,14 +194,14 @@ TEST (EditorWindow, ChildrenStackInOrderWithTheOverlaysHiddenOnTop)
     ASSERT_EQ (window.getNumChildComponents(), 25);
 
     EXPECT_NE (dynamic_cast<StateButton*> (window.getChildComponent (0)), nullptr);
-    EXPECT_EQ (window.getChildComponent (1)->getName(), "Load");
+    EXPECT_EQ (window.getChildComponent (1)->getName(), "Delete");
     EXPECT_NE (dynamic_cast<StateButton*> (window.getChildComponent (2)), nullptr);
     EXPECT_EQ (window.getChildComponent (3)->getName(), "Save");
     EXPECT_EQ (window.getChildComponent (4)->getComponentID(), "Plate");
     EXPECT_EQ (window.getChildComponent (22)->getComponentID(), "Lowpass");
 
-    auto* save = dynamic_cast<SaveWindow*> (window.getChildComponent (23));
-    auto* remove = dynamic_cast<DeleteWindow*> (window.getChildComponent (24));
+    auto* save = dynamic_cast<SaveOverlay*> (window.getChildComponent (23));
+    auto* remove = dynamic_cast<DeleteOverlay*> (window.getChildComponent (24));
     ASSERT_NE (save, nullptr);
     ASSERT_NE (remove, nullptr);
     for (juce::Component* overlay : { static_cast<juce::Component*> (save), static_cast<juce::Component*> (remove) })

@@ -95,7 +95,7 @@ TEST (BinaryData, UnknownEmptyAndNullNamesFindNothing)
 TEST (BinaryData, ResourceNamesFollowTheFileNames)
 {
     EXPECT_EQ (orvex::binarydata::resourceName ("Stretched - Black 2.5 sec.wav"), "Stretched__Black_2_5_sec_wav");
-    EXPECT_EQ (orvex::binarydata::resourceName ("helvetica-webfont.ttf"), "helveticawebfont_ttf");
+    EXPECT_EQ (orvex::binarydata::resourceName ("LiberationSans-Regular.ttf"), "LiberationSansRegular_ttf");
     EXPECT_EQ (orvex::binarydata::resourceName ("delete_user_preset_window.png"), "delete_user_preset_window_png");
     EXPECT_EQ (orvex::binarydata::resourceName ("3d.png"), "_3d_png");
 }

@@ -2,20 +2,24 @@
 
 #include "Hardware.h"
 #include "Knobs.h"
-#include "Layout.h"
 #include "Meter.h"
 #include "Palette.h"
 #include "Text.h"
 #include "Texture.h"
 
+#include "editor/Geometry.h"
+
 #include <cmath>
 #include <vector>
+
+namespace geometry = orvex::geometry;
 
 namespace artwork::background
 {
 namespace
 {
-using layout::Place;
+using geometry::Place;
+using geometry::polar;
 
 struct Mark
 {
@@ -27,11 +31,6 @@ struct Mark
 float skewed (float value, float low, float high, float skew)
 {
     return std::pow ((value - low) / (high - low), skew);
-}
-
-juce::Point<float> polar (juce::Point<float> centre, float radius, float angle)
-{
-    return centre + juce::Point<float> (std::sin (angle) * radius, -std::cos (angle) * radius);
 }
 
 Text::Style headingStyle (float height)
@@ -62,12 +61,12 @@ void heading (juce::Graphics& g, const juce::String& text, float centreX, float 
                 headingStyle (height));
 }
 
-void knobScale (juce::Graphics& g, const Place& place, const layout::Knob& look, const std::vector<Mark>& marks)
+void knobScale (juce::Graphics& g, const Place& place, const geometry::Knob& look, const std::vector<Mark>& marks)
 {
     const auto centre = place.bounds().getPosition() + look.centre();
     for (const auto& mark : marks)
     {
-        const auto angle = layout::angleAt (mark.proportion);
+        const auto angle = geometry::angleAt (mark.proportion);
         const auto major = mark.legend.isNotEmpty();
         const auto inner = look.tickInner;
         const auto outer = major ? look.tickOuter + 1.5f : look.tickOuter;
@@ -126,7 +125,7 @@ void title (juce::Graphics& g)
     const auto gap = height * 0.26f;
     const auto w1 = Text::width (first, height, kerning);
     const auto w2 = Text::width (second, height, kerning);
-    const auto left = (float) layout::canvasWidth * 0.5f - (w1 + gap + w2) * 0.5f;
+    const auto left = (float) geometry::canvasWidth * 0.5f - (w1 + gap + w2) * 0.5f;
     const float y = 180.0f;
 
     auto style = headingStyle (height);
@@ -142,24 +141,24 @@ void title (juce::Graphics& g)
     auto sub = scaleStyle (17.0f);
     sub.kerning = 0.5f;
     sub.colour = palette::scale;
-    Text::draw (g, "STEREO PLATE REVERB", { 0.0f, y + 74.0f, (float) layout::canvasWidth, 24.0f }, sub);
+    Text::draw (g, "STEREO PLATE REVERB", { 0.0f, y + 74.0f, (float) geometry::canvasWidth, 24.0f }, sub);
 
     const auto lineY = y + height * 0.5f + 2.0f;
     const auto halfSpan = (w1 + gap + w2) * 0.5f + 44.0f;
-    const auto mid = (float) layout::canvasWidth * 0.5f;
+    const auto mid = (float) geometry::canvasWidth * 0.5f;
     hardware::groove (g, { 60.0f, lineY, mid - halfSpan, lineY }, 1.5f);
-    hardware::groove (g, { mid + halfSpan, lineY, (float) layout::canvasWidth - 60.0f, lineY }, 1.5f);
+    hardware::groove (g, { mid + halfSpan, lineY, (float) geometry::canvasWidth - 60.0f, lineY }, 1.5f);
 }
 
 void selectorLegends (juce::Graphics& g, const Place& place, const juce::StringArray& names, const juce::String& name)
 {
-    const auto& look = layout::selectorKnob;
+    const auto& look = geometry::selectorKnob;
     const auto centre = place.bounds().getPosition() + look.centre();
     auto style = scaleStyle (look.legendHeight);
     style.colour = palette::legend.withMultipliedBrightness (0.9f);
     for (int i = 0; i < names.size(); ++i)
-        Text::drawAround (g, names[i], centre, look.legendRadius, knobs::selectorAngle (i, names.size()), style);
-    heading (g, name, centre.x, 712.0f, 28.0f);
+        Text::drawAround (g, names[i], centre, look.legendRadius, geometry::selectorAngle (i, names.size()), style);
+    heading (g, name, centre.x, geometry::selectorHeadingY, 28.0f);
 }
 
 void meterSection (juce::Graphics& g, const Place& meterPlace, const Place& clipPlace, const Place& gainPlace,
@@ -172,11 +171,11 @@ void meterSection (juce::Graphics& g, const Place& meterPlace, const Place& clip
     auto style = scaleStyle (15.0f);
     for (const auto db : { -20.0f, -15.0f, -10.0f, -6.0f, -3.0f, 0.0f })
     {
-        const auto proportion = (db - layout::meterFloorDb) / -layout::meterFloorDb;
+        const auto proportion = (db - geometry::meterFloorDb) / -geometry::meterFloorDb;
         const auto x = meterArea.getX() + proportion * meterArea.getWidth();
         g.setColour (palette::tick);
         g.fillRect (x - 0.75f, meterArea.getBottom() + 5.0f, 1.5f, 4.0f);
-        if (db == layout::meterFloorDb)
+        if (db == geometry::meterFloorDb)
             continue; // the left end needs no figure, and the gain knob sits close by
         style.colour = db > -6.0f ? meter::segmentColour (proportion).withMultipliedBrightness (0.85f) : palette::scale;
         Text::draw (g, juce::String ((int) db), juce::Rectangle<float> (40.0f, 18.0f).withCentre ({ x, meterArea.getBottom() + 19.0f }),
@@ -190,12 +189,12 @@ void meterSection (juce::Graphics& g, const Place& meterPlace, const Place& clip
                 clip);
 
     // Gain knob: name above, range below.
-    const auto gainCentre = gainPlace.bounds().getPosition() + layout::gainKnob.centre();
+    const auto gainCentre = gainPlace.bounds().getPosition() + geometry::gainKnob.centre();
     heading (g, name, gainCentre.x, gainPlace.bounds().getY() - 14.0f, 19.0f);
     auto range = scaleStyle (14.0f);
     for (const auto side : { -1.0f, 1.0f })
     {
-        const auto p = polar (gainCentre, layout::gainKnob.arc, side * layout::endAngle);
+        const auto p = polar (gainCentre, geometry::gainKnob.arc, side * geometry::endAngle);
         Text::draw (g, side < 0 ? "-18" : "+18",
                     juce::Rectangle<float> (36.0f, 16.0f).withCentre ({ p.x - side * 2.0f, p.y + 15.0f }), range);
     }
@@ -203,7 +202,7 @@ void meterSection (juce::Graphics& g, const Place& meterPlace, const Place& clip
 
 void logo (juce::Graphics& g)
 {
-    const auto area = layout::versionToggle.bounds();
+    const auto area = geometry::versionToggle.bounds();
     const auto centre = juce::Point<float> (area.getCentreX() - 14.0f, area.getY() + 20.0f);
 
     // Emblem: a ring with a tail, picked out in the accent colour.
@@ -230,7 +229,7 @@ void logo (juce::Graphics& g)
 
 juce::Image faceplate()
 {
-    juce::Image image (juce::Image::RGB, layout::canvasWidth, layout::canvasHeight, true);
+    juce::Image image (juce::Image::RGB, geometry::canvasWidth, geometry::canvasHeight, true);
     juce::Graphics g (image);
 
     faceplateSurface (image, g);
@@ -250,15 +249,15 @@ juce::Image faceplate()
     panelRecess (image, g, { 60.0f, 868.0f, 565.0f, 126.0f }, 0x5eed0006);
     panelRecess (image, g, { 1201.0f, 868.0f, 565.0f, 126.0f }, 0x5eed0007);
 
-    selectorLegends (g, layout::time, { "1s", "2s", "2.5s", "3s", "4s", "6s", "8s" }, "TIME");
-    selectorLegends (g, layout::plate, { "Black", "Drum", "EMT", "Open Large", "Stretched - Black" }, "PLATE");
+    selectorLegends (g, geometry::time, geometry::timeLegends(), "TIME");
+    selectorLegends (g, geometry::plate, geometry::plateLegends(), "PLATE");
 
     // Mix and drive: 0 .. 100 % in tens.
     std::vector<Mark> percent;
     for (int i = 0; i <= 10; ++i)
         percent.push_back ({ (float) i / 10.0f, i % 5 == 0 ? juce::String (i * 10) : juce::String() });
-    knobScale (g, layout::mix, layout::mixKnob, percent);
-    knobScale (g, layout::drive, layout::driveKnob, percent);
+    knobScale (g, geometry::mix, geometry::mixKnob, percent);
+    knobScale (g, geometry::drive, geometry::driveKnob, percent);
 
     std::vector<Mark> preDelay;
     for (const auto ms : { 0.0f, 1.0f, 2.0f, 5.0f, 10.0f, 20.0f, 50.0f, 100.0f, 200.0f, 500.0f })
@@ -266,12 +265,12 @@ juce::Image faceplate()
         const auto labelled = ms == 0.0f || ms == 10.0f || ms == 100.0f || ms == 500.0f;
         preDelay.push_back ({ skewed (ms, 0.0f, 500.0f, 0.2f), labelled ? juce::String ((int) ms) : juce::String() });
     }
-    knobScale (g, layout::preDelay, layout::smallKnob, preDelay);
+    knobScale (g, geometry::preDelay, geometry::smallKnob, preDelay);
 
     std::vector<Mark> width;
     for (int i = 0; i <= 8; ++i)
         width.push_back ({ (float) i / 8.0f, i % 4 == 0 ? juce::String (i * 25) : juce::String() });
-    knobScale (g, layout::width, layout::smallKnob, width);
+    knobScale (g, geometry::width, geometry::smallKnob, width);
 
     auto filterMarks = [] (const juce::String& lowEnd, const juce::String& highEnd)
     {
@@ -289,19 +288,19 @@ juce::Image faceplate()
         }
         return marks;
     };
-    knobScale (g, layout::highpass, layout::smallKnob, filterMarks ("OFF", "20k"));
-    knobScale (g, layout::lowpass, layout::smallKnob, filterMarks ("20", "OFF"));
+    knobScale (g, geometry::highpass, geometry::smallKnob, filterMarks ("OFF", "20k"));
+    knobScale (g, geometry::lowpass, geometry::smallKnob, filterMarks ("20", "OFF"));
 
     constexpr float rowOne = 546.0f, rowTwo = 800.0f;
-    heading (g, "PRE DELAY", layout::preDelay.centre().x, rowOne);
-    heading (g, "MIX", layout::mix.centre().x, rowOne);
-    heading (g, "WIDTH", layout::width.centre().x, rowOne);
-    heading (g, "HIGHPASS", layout::highpass.centre().x, rowTwo);
-    heading (g, "DRIVE", layout::drive.centre().x, rowTwo);
-    heading (g, "LOWPASS", layout::lowpass.centre().x, rowTwo);
+    heading (g, "PRE DELAY", geometry::preDelay.centre().x, rowOne);
+    heading (g, "MIX", geometry::mix.centre().x, rowOne);
+    heading (g, "WIDTH", geometry::width.centre().x, rowOne);
+    heading (g, "HIGHPASS", geometry::highpass.centre().x, rowTwo);
+    heading (g, "DRIVE", geometry::drive.centre().x, rowTwo);
+    heading (g, "LOWPASS", geometry::lowpass.centre().x, rowTwo);
 
-    meterSection (g, layout::inputMeter, layout::inputClip, layout::inputGain, "INPUT");
-    meterSection (g, layout::outputMeter, layout::outputClip, layout::outputGain, "OUTPUT");
+    meterSection (g, geometry::inputMeter, geometry::inputClip, geometry::inputGain, "INPUT");
+    meterSection (g, geometry::outputMeter, geometry::outputClip, geometry::outputGain, "OUTPUT");
 
     logo (g);
     return image;

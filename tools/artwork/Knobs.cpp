@@ -5,21 +5,22 @@
 #include "Random.h"
 #include "Texture.h"
 
+#include "editor/Geometry.h"
+
 #include <cmath>
+
+namespace geometry = orvex::geometry;
 
 namespace artwork::knobs
 {
 namespace
 {
+using geometry::polar;
+
 constexpr float pi = juce::MathConstants<float>::pi;
 
 // Direction the light comes from, clockwise from twelve o'clock.
 constexpr float lightAngle = -0.35f;
-
-juce::Point<float> polar (juce::Point<float> centre, float radius, float angle)
-{
-    return centre + juce::Point<float> (std::sin (angle) * radius, -std::cos (angle) * radius);
-}
 
 juce::Path skirtOutline (juce::Point<float> c, float radius, int flutes, float rotation)
 {
@@ -46,7 +47,7 @@ juce::Path skirtOutline (juce::Point<float> c, float radius, int flutes, float r
 }
 
 // Shadow, body and lighting of the knob skirt.
-void drawSkirt (juce::Graphics& g, const layout::Knob& look, int flutes, float rotation)
+void drawSkirt (juce::Graphics& g, const geometry::Knob& look, int flutes, float rotation)
 {
     const auto c = look.centre();
     const auto R = look.skirt;
@@ -101,7 +102,7 @@ void drawSkirt (juce::Graphics& g, const layout::Knob& look, int flutes, float r
 }
 
 // The spun-aluminium cap, with reflections that stay put as the knob turns.
-void drawCap (juce::Graphics& g, const layout::Knob& look, std::uint64_t seed)
+void drawCap (juce::Graphics& g, const geometry::Knob& look, std::uint64_t seed)
 {
     const auto c = look.centre();
     const auto r = look.cap;
@@ -155,7 +156,7 @@ void drawCap (juce::Graphics& g, const layout::Knob& look, std::uint64_t seed)
     g.drawEllipse (disc.reduced (0.5f), 1.0f);
 }
 
-void drawPointer (juce::Graphics& g, const layout::Knob& look, float angle, float widthScale)
+void drawPointer (juce::Graphics& g, const geometry::Knob& look, float angle, float widthScale)
 {
     const auto c = look.centre();
     const auto w = juce::jmax (1.8f, look.skirt * 0.075f) * widthScale;
@@ -181,7 +182,7 @@ void drawPointer (juce::Graphics& g, const layout::Knob& look, float angle, floa
     g.strokePath (mark, juce::PathStrokeType (markWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
-juce::Path arcPath (const layout::Knob& look, float from, float to)
+juce::Path arcPath (const geometry::Knob& look, float from, float to)
 {
     juce::Path p;
     const auto c = look.centre();
@@ -189,9 +190,9 @@ juce::Path arcPath (const layout::Knob& look, float from, float to)
     return p;
 }
 
-void drawRingTrack (juce::Graphics& g, const layout::Knob& look)
+void drawRingTrack (juce::Graphics& g, const geometry::Knob& look)
 {
-    const auto track = arcPath (look, layout::startAngle, layout::endAngle);
+    const auto track = arcPath (look, geometry::startAngle, geometry::endAngle);
     const juce::PathStrokeType stroke (look.arcWidth + 2.0f, juce::PathStrokeType::curved,
                                        juce::PathStrokeType::rounded);
     g.setColour (juce::Colours::white.withAlpha (0.08f));
@@ -203,9 +204,9 @@ void drawRingTrack (juce::Graphics& g, const layout::Knob& look)
                                                juce::PathStrokeType::rounded));
 }
 
-void drawRingValue (juce::Graphics& g, const layout::Knob& look, float angle, bool bipolar)
+void drawRingValue (juce::Graphics& g, const geometry::Knob& look, float angle, bool bipolar)
 {
-    const auto from = bipolar ? 0.0f : layout::startAngle;
+    const auto from = bipolar ? 0.0f : geometry::startAngle;
     if (std::abs (angle - from) < 1.0e-4f)
         return;
     const auto lit = arcPath (look, juce::jmin (from, angle), juce::jmax (from, angle));
@@ -221,12 +222,7 @@ void drawRingValue (juce::Graphics& g, const layout::Knob& look, float angle, bo
 }
 } // namespace
 
-float selectorAngle (int index, int positions)
-{
-    return layout::angleAt ((float) index / (float) (positions - 1));
-}
-
-juce::Image rotaryStrip (const layout::Knob& look, int frames, bool bipolar, std::uint64_t seed)
+juce::Image rotaryStrip (const geometry::Knob& look, int frames, bool bipolar, std::uint64_t seed)
 {
     // Everything but the pointer and the lit ring is the same in every frame.
     juce::Image body (juce::Image::ARGB, look.frameWidth, look.frameHeight, true);
@@ -245,7 +241,7 @@ juce::Image rotaryStrip (const layout::Knob& look, int frames, bool bipolar, std
         juce::Graphics::ScopedSaveState save (g);
         g.setOrigin (0, k * look.frameHeight);
         g.reduceClipRegion (0, 0, look.frameWidth, look.frameHeight);
-        const auto angle = layout::angleAt ((float) k / (float) (frames - 1));
+        const auto angle = geometry::angleAt ((float) k / (float) (frames - 1));
         g.setOpacity (1.0f); // images are drawn with the current colour's opacity
         g.drawImageAt (body, 0, 0);
         if (look.arc > 0.0f)
@@ -255,7 +251,7 @@ juce::Image rotaryStrip (const layout::Knob& look, int frames, bool bipolar, std
     return strip;
 }
 
-juce::Image selectorStrip (const layout::Knob& look, int positions, std::uint64_t seed)
+juce::Image selectorStrip (const geometry::Knob& look, int positions, std::uint64_t seed)
 {
     juce::Image strip (juce::Image::ARGB, look.frameWidth, look.frameHeight * positions, true);
     juce::Graphics g (strip);
@@ -267,11 +263,11 @@ juce::Image selectorStrip (const layout::Knob& look, int positions, std::uint64_
         juce::Graphics::ScopedSaveState save (g);
         g.setOrigin (0, k * look.frameHeight);
         g.reduceClipRegion (0, 0, look.frameWidth, look.frameHeight);
-        const auto angle = selectorAngle (k, positions);
+        const auto angle = geometry::selectorAngle (k, positions);
 
         for (int i = 0; i < positions; ++i)
-            hardware::lamp (g, polar (c, layout::selectorLampRing, selectorAngle (i, positions)),
-                            layout::selectorLampRadius, palette::accent, i == k);
+            hardware::lamp (g, polar (c, geometry::selectorLampRing, geometry::selectorAngle (i, positions)),
+                            geometry::selectorLampRadius, palette::accent, i == k);
 
         drawSkirt (g, look, flutes, angle);
         drawCap (g, look, seed);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Layout.h"
+#include "editor/Geometry.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -9,12 +9,9 @@ namespace artwork::knobs
 // A continuous knob: `frames` frames stacked top to bottom, the pointer and the
 // lit value ring sweeping 270 degrees from the first frame to the last. A
 // bipolar ring lights from twelve o'clock outwards.
-juce::Image rotaryStrip (const layout::Knob& look, int frames, bool bipolar, std::uint64_t seed);
+juce::Image rotaryStrip (const orvex::geometry::Knob& look, int frames, bool bipolar, std::uint64_t seed);
 
 // A stepped selector: one frame per position, the positions spread over the
 // same 270 degrees, the lamp of the chosen position lit.
-juce::Image selectorStrip (const layout::Knob& look, int positions, std::uint64_t seed);
-
-// Angle of position `index` of a selector with `positions` steps.
-float selectorAngle (int index, int positions);
+juce::Image selectorStrip (const orvex::geometry::Knob& look, int positions, std::uint64_t seed);
 } // namespace artwork::knobs

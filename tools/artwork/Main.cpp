@@ -8,13 +8,14 @@
 #include "Background.h"
 #include "Buttons.h"
 #include "Knobs.h"
-#include "Layout.h"
 #include "Meter.h"
 #include "Overlays.h"
 #include "Palette.h"
 #include "PresetBar.h"
 #include "Preview.h"
 #include "Text.h"
+
+#include "editor/Geometry.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -73,6 +74,7 @@ int main (int argc, char* argv[])
     }
 
     using namespace artwork;
+    namespace geometry = orvex::geometry;
     using Icon = presetbar::Icon;
     const std::vector<std::pair<const char*, std::function<juce::Image()>>> pictures {
         { "background.png", [] { return background::faceplate(); } },
@@ -82,20 +84,21 @@ int main (int argc, char* argv[])
         { "delete_button.png", [] { return buttons::dialogButton ("DELETE", palette::red); } },
         { "delete_icon.png", [] { return presetbar::icon (Icon::remove); } },
         { "delete_user_preset_window.png", [] { return overlays::deletePresetWindow(); } },
-        { "drive.png", [] { return knobs::rotaryStrip (layout::driveKnob, 128, false, 0xd1e0001); } },
-        { "input_output_slider.png", [] { return knobs::rotaryStrip (layout::gainKnob, 147, true, 0xd1e0002); } },
+        { "drive.png", [] { return knobs::rotaryStrip (geometry::driveKnob, geometry::driveFrames, false, 0xd1e0001); } },
+        { "input_output_slider.png", [] { return knobs::rotaryStrip (geometry::gainKnob, geometry::gainFrames, true, 0xd1e0002); } },
         { "meter.png", [] { return meter::levelStrip(); } },
-        { "mix.png", [] { return knobs::rotaryStrip (layout::mixKnob, 129, false, 0xd1e0003); } },
+        { "mix.png", [] { return knobs::rotaryStrip (geometry::mixKnob, geometry::mixFrames, false, 0xd1e0003); } },
         { "modulation_button.png", [] { return buttons::stateButton ("MODULATE", palette::accent); } },
-        { "plate.png", [] { return knobs::selectorStrip (layout::selectorKnob, 5, 0xd1e0004); } },
+        { "plate.png", [] { return knobs::selectorStrip (geometry::selectorKnob, geometry::plateFrames, 0xd1e0004); } },
         { "preset_dropdown.png", [] { return presetbar::dropdown(); } },
         { "preset_left_button.png", [] { return presetbar::icon (Icon::previous); } },
         { "preset_right_button.png", [] { return presetbar::icon (Icon::next); } },
+        { "replace_button.png", [] { return buttons::dialogButton ("REPLACE", palette::accent); } },
         { "save_button.png", [] { return buttons::dialogButton ("SAVE", palette::accent); } },
         { "save_icon.png", [] { return presetbar::icon (Icon::save); } },
         { "save_user_preset_window.png", [] { return overlays::savePresetWindow(); } },
-        { "small.png", [] { return knobs::rotaryStrip (layout::smallKnob, 129, false, 0xd1e0005); } },
-        { "time.png", [] { return knobs::selectorStrip (layout::selectorKnob, 7, 0xd1e0006); } },
+        { "small.png", [] { return knobs::rotaryStrip (geometry::smallKnob, geometry::smallKnobFrames, false, 0xd1e0005); } },
+        { "time.png", [] { return knobs::selectorStrip (geometry::selectorKnob, geometry::timeFrames, 0xd1e0006); } },
     };
 
     for (const auto& [name, draw] : pictures)

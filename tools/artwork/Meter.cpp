@@ -3,17 +3,21 @@
 #include "Hardware.h"
 #include "Palette.h"
 
+#include "editor/Geometry.h"
+
 #include <cmath>
+
+namespace geometry = orvex::geometry;
 
 namespace artwork::meter
 {
 namespace
 {
-constexpr int width = 344;
-constexpr int barHeight = 18;
-constexpr int frames = 147;
-constexpr int segmentPitch = 8; // 43 segments across the bar
-constexpr int segmentGap = 2;
+constexpr int width = geometry::inputMeter.w;
+constexpr int barHeight = geometry::meterBarHeight;
+constexpr int frames = geometry::meterFrames;
+constexpr int segmentPitch = geometry::meterSegmentPitch;
+constexpr int segmentGap = geometry::meterSegmentGap;
 
 void drawBar (juce::Graphics& g, int y, float fill)
 {

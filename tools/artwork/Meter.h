@@ -4,8 +4,9 @@
 
 namespace artwork::meter
 {
-// Level bars: 147 frames of 344 x 18, frame 0 dark, each further frame lighting
-// the segmented bar a 146th further, green, then yellow, then red.
+// Level bars: the meter's frames of one bar each (editor/Geometry.h), frame 0
+// dark, each further frame lighting the segmented bar a step further, green,
+// then yellow, then red.
 juce::Image levelStrip();
 
 // The clip lamp: 26 x 26 dark above, lit below.

@@ -1,10 +1,13 @@
 #include "Overlays.h"
 
 #include "Hardware.h"
-#include "Layout.h"
 #include "Palette.h"
 #include "Text.h"
 #include "Texture.h"
+
+#include "editor/Geometry.h"
+
+namespace geometry = orvex::geometry;
 
 namespace artwork::overlays
 {
@@ -27,7 +30,7 @@ juce::Rectangle<float> frame (juce::Image& image, juce::Graphics& g, const juce:
     // About 85 % opaque grey: the window shows through, dimmed.
     g.fillAll (juce::Colour (0xff1a1b1e).withAlpha (0.85f));
 
-    const auto panel = layout::dialogPanel.bounds();
+    const auto panel = geometry::dialogPanel.bounds();
     juce::Path panelPath;
     panelPath.addRoundedRectangle (panel, 12.0f);
     texture::softShadow (g, panelPath, { 0.0f, 10.0f }, 24, juce::Colours::black.withAlpha (0.8f));
@@ -77,20 +80,20 @@ juce::Rectangle<float> frame (juce::Image& image, juce::Graphics& g, const juce:
 
 void prompt (juce::Graphics& g, const juce::String& text, float y)
 {
-    const auto panel = layout::dialogPanel.bounds();
+    const auto panel = geometry::dialogPanel.bounds();
     Text::draw (g, text, { panel.getX(), y, panel.getWidth(), 40.0f }, style (28.0f, palette::scale, 0.02f, 0.2f));
 }
 } // namespace
 
 juce::Image savePresetWindow()
 {
-    juce::Image image (juce::Image::ARGB, layout::canvasWidth, layout::canvasHeight, true);
+    juce::Image image (juce::Image::ARGB, geometry::canvasWidth, geometry::canvasHeight, true);
     juce::Graphics g (image);
     frame (image, g, "SAVE USER PRESET", 0x5eed0101);
     prompt (g, "Name of the new preset", 410.0f);
 
     // Seat for the white name field that the editor lays over it.
-    const auto field = layout::nameEditor.bounds();
+    const auto field = geometry::nameEditor.bounds();
     hardware::recess (g, field.expanded (5.0f), 6.0f, palette::well, 0.6f);
     g.setColour (juce::Colours::white);
     g.fillRect (field);
@@ -99,13 +102,13 @@ juce::Image savePresetWindow()
 
 juce::Image deletePresetWindow()
 {
-    juce::Image image (juce::Image::ARGB, layout::canvasWidth, layout::canvasHeight, true);
+    juce::Image image (juce::Image::ARGB, geometry::canvasWidth, geometry::canvasHeight, true);
     juce::Graphics g (image);
     frame (image, g, "DELETE USER PRESET", 0x5eed0102);
     prompt (g, "Delete this preset for good?", 410.0f);
 
     // Band behind the preset name that the editor prints in white.
-    const auto name = layout::presetNameLabel.bounds().reduced (150.0f, 4.0f);
+    const auto name = geometry::presetNameLabel.bounds().reduced (150.0f, 4.0f);
     hardware::recess (g, name, 8.0f, palette::well, 0.6f);
     return image;
 }

@@ -1,9 +1,12 @@
 #include "Preview.h"
 
-#include "Layout.h"
 #include "Text.h"
 
+#include "editor/Geometry.h"
+
 #include <juce_graphics/juce_graphics.h>
+
+namespace geometry = orvex::geometry;
 
 namespace artwork::preview
 {
@@ -22,7 +25,7 @@ struct Sheet
     }
 };
 
-void frame (juce::Graphics& g, const juce::Image& strip, int frames, int index, const layout::Place& place)
+void frame (juce::Graphics& g, const juce::Image& strip, int frames, int index, const geometry::Place& place)
 {
     const auto h = strip.getHeight() / frames;
     g.drawImage (strip, place.x, place.y, strip.getWidth(), h, 0, index * h, strip.getWidth(), h);
@@ -53,38 +56,37 @@ bool write (const juce::File& pictures, const juce::File& destination)
     const auto right = sheet.load ("preset_right_button.png");
     const auto saveIcon = sheet.load ("save_icon.png");
     const auto deleteIcon = sheet.load ("delete_icon.png");
-    const auto saveWindow = sheet.load ("save_user_preset_window.png");
-    const auto deleteWindow = sheet.load ("delete_user_preset_window.png");
+    const auto saveOverlay = sheet.load ("save_user_preset_window.png");
+    const auto deleteOverlay = sheet.load ("delete_user_preset_window.png");
     const auto saveButton = sheet.load ("save_button.png");
     const auto cancelButton = sheet.load ("cancel_button.png");
     const auto deleteButton = sheet.load ("delete_button.png");
     if (! sheet.complete)
         return false;
 
-    using namespace layout;
+    using namespace geometry;
     juce::Image window (juce::Image::RGB, canvasWidth, canvasHeight, true);
     {
         juce::Graphics g (window);
         g.drawImageAt (background, 0, 0);
 
-        frame (g, time, 7, 2, layout::time);
-        frame (g, plate, 5, 2, layout::plate);
-        frame (g, mix, 129, frameAt (0.3f, 129), layout::mix);
-        frame (g, small, 129, frameAt (0.354f, 129), preDelay); // 2.8 ms
-        frame (g, small, 129, frameAt (0.5f, 129), width);
-        frame (g, small, 129, frameAt (0.0f, 129), highpass);
-        frame (g, small, 129, frameAt (1.0f, 129), lowpass);
-        frame (g, drive, 128, frameAt (0.25f, 128), layout::drive);
-        frame (g, gain, 147, frameAt (0.5f, 147), inputGain);
-        frame (g, gain, 147, frameAt (0.8f, 147), outputGain);
+        frame (g, time, timeFrames, 2, geometry::time);
+        frame (g, plate, plateFrames, 2, geometry::plate);
+        frame (g, mix, mixFrames, frameAt (0.3f, mixFrames), geometry::mix);
+        frame (g, small, smallKnobFrames, frameAt (0.354f, smallKnobFrames), preDelay); // 2.8 ms
+        frame (g, small, smallKnobFrames, frameAt (0.5f, smallKnobFrames), width);
+        frame (g, small, smallKnobFrames, frameAt (0.0f, smallKnobFrames), highpass);
+        frame (g, small, smallKnobFrames, frameAt (1.0f, smallKnobFrames), lowpass);
+        frame (g, drive, driveFrames, frameAt (0.25f, driveFrames), geometry::drive);
+        frame (g, gain, gainFrames, frameAt (0.5f, gainFrames), inputGain);
+        frame (g, gain, gainFrames, frameAt (0.8f, gainFrames), outputGain);
 
-        // Meters: bars of 18 pixels, the right one 26 pixels down.
         const auto bar = [&] (const Place& m, int dy, int index)
-        { g.drawImage (meter, m.x, m.y + dy, m.w, 18, 0, index * 18, m.w, 18); };
+        { g.drawImage (meter, m.x, m.y + dy, m.w, meterBarHeight, 0, index * meterBarHeight, m.w, meterBarHeight); };
         bar (inputMeter, 0, 110);
-        bar (inputMeter, 26, 96);
+        bar (inputMeter, meterRightBarY, 96);
         bar (outputMeter, 0, 146);
-        bar (outputMeter, 26, 131);
+        bar (outputMeter, meterRightBarY, 131);
         g.drawImage (clip, inputClip.x, inputClip.y, 26, 26, 0, 0, 26, 26);
         g.drawImage (clip, outputClip.x, outputClip.y, 26, 26, 0, 26, 26, 26);
 
@@ -99,8 +101,8 @@ bool write (const juce::File& pictures, const juce::File& destination)
         Text::draw (g, "INITIALIZE", { (float) presetBox.x + 7.0f, (float) presetBox.y + 1.0f, 684.0f, 62.0f }, label);
         g.drawImageAt (left, previousButton.x, previousButton.y);
         g.drawImageAt (right, nextButton.x, nextButton.y);
-        g.drawImageAt (saveIcon, layout::saveButton.x, layout::saveButton.y);
-        g.drawImageAt (deleteIcon, layout::deleteButton.x, layout::deleteButton.y);
+        g.drawImageAt (saveIcon, geometry::saveButton.x, geometry::saveButton.y);
+        g.drawImageAt (deleteIcon, geometry::deleteButton.x, geometry::deleteButton.y);
     }
 
     // The main window, then the two overlays over it at half size below.
@@ -115,14 +117,14 @@ bool write (const juce::File& pictures, const juce::File& destination)
         {
             juce::Graphics o (shown);
             o.drawImageAt (picture, 0, 0);
-            o.drawImageAt (confirm, layout::confirmButton.x, layout::confirmButton.y);
-            o.drawImageAt (cancelButton, layout::cancelButton.x, layout::cancelButton.y);
+            o.drawImageAt (confirm, geometry::confirmButton.x, geometry::confirmButton.y);
+            o.drawImageAt (cancelButton, geometry::cancelButton.x, geometry::cancelButton.y);
         }
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.drawImage (shown, x, canvasHeight, canvasWidth / 2, canvasHeight / 2, 0, 0, canvasWidth, canvasHeight);
     };
-    overlay (saveWindow, saveButton, 0);
-    overlay (deleteWindow, deleteButton, canvasWidth / 2);
+    overlay (saveOverlay, saveButton, 0);
+    overlay (deleteOverlay, deleteButton, canvasWidth / 2);
 
     destination.deleteFile();
     juce::FileOutputStream stream (destination);

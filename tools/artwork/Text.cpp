@@ -1,5 +1,7 @@
 #include "Text.h"
 
+#include "editor/Geometry.h"
+
 #include <cmath>
 
 namespace artwork
@@ -68,15 +70,10 @@ void Text::drawAround (juce::Graphics& g, const juce::String& text, juce::Point<
 {
     const auto w = width (text, style.height, style.kerning);
     const auto h = style.height * 0.75f; // about the cap height plus a little
-    const auto dx = std::sin (angle);
-    const auto dy = -std::cos (angle);
-    // Push the box out by up to half its size along each axis, so that its
-    // nearest edge or corner sits on the circle.
-    const auto push = [] (float d) { return juce::jlimit (-1.0f, 1.0f, d * 1.4142f); };
-    const auto boxCentre = centre + juce::Point<float> (dx * radius + push (dx) * w * 0.5f,
-                                                        dy * radius + push (dy) * h * 0.5f);
     auto boxStyle = style;
     boxStyle.justification = juce::Justification::centred;
-    draw (g, text, juce::Rectangle<float> (w + 40.0f, style.height * 2.0f).withCentre (boxCentre), boxStyle);
+    draw (g, text, juce::Rectangle<float> (w + 40.0f, style.height * 2.0f)
+                       .withCentre (orvex::geometry::legendCentre (centre, radius, angle, w, h)),
+          boxStyle);
 }
 } // namespace artwork

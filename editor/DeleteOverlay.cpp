@@ -1,15 +1,16 @@
-#include "editor/DeleteWindow.h"
+#include "editor/DeleteOverlay.h"
 
 #include "editor/ButtonPicture.h"
-#include "editor/DialogPanel.h"
+#include "editor/Geometry.h"
 
-DeleteWindow::DeleteWindow()
+DeleteOverlay::DeleteOverlay()
     : background (juce::ImageCache::getFromMemory (BinaryData::delete_user_preset_window_png,
                                                    BinaryData::delete_user_preset_window_pngSize)),
       deleteImage (juce::ImageCache::getFromMemory (BinaryData::delete_button_png, BinaryData::delete_button_pngSize)),
       cancelImage (juce::ImageCache::getFromMemory (BinaryData::cancel_button_png, BinaryData::cancel_button_pngSize))
 {
     setLookAndFeel (&style);
+    setWantsKeyboardFocus (true);
     addAndMakeVisible (confirmButton);
     addAndMakeVisible (cancelButton);
     addAndMakeVisible (presetNameLabel);
@@ -23,32 +24,47 @@ DeleteWindow::DeleteWindow()
     setButtonPicture (cancelButton, cancelImage);
 }
 
-DeleteWindow::~DeleteWindow()
+DeleteOverlay::~DeleteOverlay()
 {
     setLookAndFeel (nullptr);
 }
 
-void DeleteWindow::paint (juce::Graphics& g)
+void DeleteOverlay::paint (juce::Graphics& g)
 {
     g.drawImageAt (background, 0, 0);
 }
 
-void DeleteWindow::resized()
+void DeleteOverlay::resized()
 {
-    presetNameLabel.setBounds (dialogPanel (getLocalBounds()).getX(), 472, 1023, 75);
-    confirmButton.setBounds (665, 581, 227, 68);
-    cancelButton.setBounds (934, 581, 227, 68);
-    failureLine.setBounds (dialogPanel (getLocalBounds()).getX(), 542, 1023, 38);
+    namespace place = orvex::geometry;
+    presetNameLabel.setBounds (place::presetNameLabel.area());
+    confirmButton.setBounds (place::confirmButton.area());
+    cancelButton.setBounds (place::cancelButton.area());
+    failureLine.setBounds (place::deleteFailureLine.area());
 }
 
-void DeleteWindow::mouseDown (const juce::MouseEvent& event)
+void DeleteOverlay::mouseDown (const juce::MouseEvent& event)
 {
-    if (! dialogPanel (getLocalBounds()).contains (event.getPosition()))
+    if (! orvex::geometry::dialogPanel.area().contains (event.getPosition()))
         setVisible (false);
 }
 
-void DeleteWindow::visibilityChanged()
+void DeleteOverlay::visibilityChanged()
 {
     if (isVisible())
+    {
         failureLine.clear();
+        if (isShowing())
+            grabKeyboardFocus();
+    }
+}
+
+bool DeleteOverlay::keyPressed (const juce::KeyPress& key)
+{
+    auto& button = key == juce::KeyPress::returnKey ? confirmButton : cancelButton;
+    if (key != juce::KeyPress::returnKey && key != juce::KeyPress::escapeKey)
+        return false;
+    if (button.onClick)
+        button.onClick();
+    return true;
 }

@@ -71,6 +71,9 @@ TEST_P (HostSees, IdentityOfThePlugin)
     {
         EXPECT_EQ (description.version, "1.0.3");
         EXPECT_EQ (description.category, "Fx|Reverb");
+        // The longest plate, the longest pre-delay and the wet path's latency, in whole
+        // seconds, so that hosts do not cut the reverb off (JUCE's LV2 hosting reads no tail).
+        EXPECT_EQ (plugin->getTailLengthSeconds(), 10.0);
     }
     else
     {
@@ -78,7 +81,6 @@ TEST_P (HostSees, IdentityOfThePlugin)
         EXPECT_EQ (description.category, "Reverb Plugin");
     }
 
-    EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
     EXPECT_TRUE (plugin->hasEditor());

@@ -1,5 +1,5 @@
 // What a host hears around the reported latency: bypassed, the plug-in passes its input exactly
-// as late as it says; gliding in and out of bypass mixes aligned copies; and the tail it reports.
+// as late as it says, and gliding in and out of bypass mixes aligned copies.
 #include "HostHarness.h"
 
 #include <gtest/gtest.h>
@@ -59,9 +59,11 @@ TEST (LatencyTrueBypass, BypassedOutputIsTheInputDelayedByTheReportedLatency)
             ASSERT_NE (bypass, nullptr);
             setPlain (*bypass, 1.0f);
             HostHarness::prepareStereo (*plugin, rate, 512);
-            HostHarness::pumpMessages();
-            const int latency = plugin->getLatencySamples();
-            EXPECT_EQ (latency, (int) (rate * 0.0015));
+            // The VST3 announces a latency change through the message thread, which may be slow to come round.
+            const int latency = (int) (rate * 0.0015);
+            for (int wait = 0; wait < 100 && plugin->getLatencySamples() != latency; ++wait)
+                HostHarness::pumpMessages();
+            ASSERT_EQ (plugin->getLatencySamples(), latency);
 
             // The glide toward the bypassed side ends once its weight has decayed to nothing.
             run (*plugin, noise (20000), 512);
@@ -108,12 +110,4 @@ TEST (LatencyTrueBypass, TheGlideMixesAlignedCopies)
         worst = std::max (worst, std::abs (20.0 * std::log10 (std::sqrt (sum / 48.0) / steady)));
     }
     EXPECT_LT (worst, 0.1);
-}
-
-// Hosts that stop a plug-in once its input falls silent keep it running for the whole reverb.
-TEST (ReportedTail, CoversTheLongestResponseThePreDelayAndTheWetLatency)
-{
-    auto plugin = HostHarness::load (Format::vst3);
-    ASSERT_NE (plugin, nullptr);
-    EXPECT_EQ (plugin->getTailLengthSeconds(), 10.0);
 }

@@ -143,6 +143,9 @@ protected:
         editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         editor->setVisible (true);
         window = &childOfType<MainWindow> (*editor);
+        // The first window of a process takes a while to be mapped; a box off screen shows no menu.
+        for (int wait = 0; wait < 100 && ! box().isShowing(); ++wait)
+            pumpMessages (20);
         pumpMessages (30);
     }
 
@@ -154,7 +157,11 @@ protected:
     // The open menu: the newest child of the canvas once the box has shown it.
     juce::Component& openMenu()
     {
+        const int before = window->getNumChildComponents();
         box().showPopup();
+        // A fresh process takes a while over its first menu (fonts, the menu's look).
+        for (int wait = 0; wait < 40 && window->getNumChildComponents() == before; ++wait)
+            pumpMessages (50);
         pumpMessages (100);
         auto* menu = window->getChildComponent (window->getNumChildComponents() - 1);
         if (menu == nullptr || dynamic_cast<SaveOverlay*> (menu) != nullptr || dynamic_cast<DeleteOverlay*> (menu) != nullptr)

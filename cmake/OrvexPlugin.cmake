@@ -69,6 +69,12 @@ function(orvex_add_plugin)
     endif()
     orvex_use_patched_clients(OrvexPlate_VST3 OrvexPlate_LV2)
 
+    # The standalone app offers JACK beside ALSA. JUCE opens libjack.so.0 when the app
+    # starts (Debian's libjack-jackd2-0); building needs only its headers. The JACK
+    # backend is compiled in juce_audio_devices.cpp alone, the one file the flag reaches.
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+        PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)
+
     if(TARGET OrvexPlateBinaryData)
         target_link_libraries(OrvexPlate PUBLIC OrvexPlateBinaryData)
     endif()

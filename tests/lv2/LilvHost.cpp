@@ -15,12 +15,16 @@ constexpr size_t atomBufferSize = 65536;
 
 LilvHost::LilvHost (const std::string& bundleFolder, const std::string& pluginUri)
 {
+    // The plug-in's bundle, and LV2's core specification, which names the plug-in classes.
     worldPtr = lilv_world_new();
-    auto* bundleUri = lilv_new_file_uri (worldPtr, nullptr, (bundleFolder + "/").c_str());
+    for (const auto& folder : { std::string (ORVEX_LV2_CORE_BUNDLE), bundleFolder })
+    {
+        auto* bundleUri = lilv_new_file_uri (worldPtr, nullptr, (folder + "/").c_str());
+        lilv_world_load_bundle (worldPtr, bundleUri);
+        lilv_node_free (bundleUri);
+    }
     lilv_world_load_specifications (worldPtr);
     lilv_world_load_plugin_classes (worldPtr);
-    lilv_world_load_bundle (worldPtr, bundleUri);
-    lilv_node_free (bundleUri);
 
     auto* uri = lilv_new_uri (worldPtr, pluginUri.c_str());
     pluginPtr = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (worldPtr), uri);

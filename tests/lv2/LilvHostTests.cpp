@@ -194,13 +194,16 @@ TEST_F (LilvHostTest, FactoryPresetsListedAndApplied)
     lilv_nodes_free (presets);
 }
 
-// What a generic host shows: the steps of Time and Plate by name, units where the value has one.
+// What a generic host shows: the plug-in under reverbs, the steps of Time and Plate by name,
+// units where the value has one.
 TEST_F (LilvHostTest, DescriptionNamesStepsAndUnits)
 {
     const auto* scalePoint = uri (LV2_CORE__scalePoint);
     const auto* label = uri ("http://www.w3.org/2000/01/rdf-schema#label");
     const auto* value = uri ("http://www.w3.org/1999/02/22-rdf-syntax-ns#value");
     const auto* unit = uri ("http://lv2plug.in/ns/extensions/units#unit");
+
+    EXPECT_STREQ (lilv_node_as_string (lilv_plugin_class_get_label (lilv_plugin_get_class (host.plugin()))), "Reverb Plugin");
 
     std::map<std::string, std::string> uriOf;
     for (const auto& [parameterUri, name] : host.namesByUri)

@@ -1,6 +1,9 @@
-include("${CMAKE_CURRENT_LIST_DIR}/PatchedJuceVst3Client.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/PatchedJuceClients.cmake")
 
 set(ORVEX_LV2_URI "https://quillmar.audio/plugins/orvex-plate")
+# The licence the LV2 description states (doap:license): the plug-ins are built on
+# Debian's JUCE and VST3 SDK, both under the GPL version 3.
+set(ORVEX_LICENSE_URI "http://spdx.org/licenses/GPL-3.0-only")
 
 # JUCE settings shared by every target that compiles JUCE modules.
 function(orvex_juce_defaults target)
@@ -19,9 +22,10 @@ endfunction()
 function(orvex_add_plugin)
     juce_add_plugin(OrvexPlate
         COMPANY_NAME "Quillmar Audio"
-        COMPANY_WEBSITE ""
+        COMPANY_WEBSITE "https://quillmar.audio"
         COMPANY_EMAIL ""
         PRODUCT_NAME "Orvex Plate"
+        DESCRIPTION "Stereo plate reverb"
         VERSION "${PROJECT_VERSION}"
         PLUGIN_MANUFACTURER_CODE QmAu
         PLUGIN_CODE OxPl
@@ -63,11 +67,13 @@ function(orvex_add_plugin)
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
         target_link_libraries(OrvexPlate PUBLIC mvec)
     endif()
-    add_custom_command(TARGET OrvexPlate_LV2 POST_BUILD
-        COMMAND "${CMAKE_COMMAND}" "-DTTL=$<TARGET_FILE_DIR:OrvexPlate_LV2>/dsp.ttl"
-                -P "${PROJECT_SOURCE_DIR}/cmake/Lv2ReverbClass.cmake"
-        VERBATIM)
-    orvex_use_patched_vst3_client(OrvexPlate_VST3)
+    orvex_use_patched_clients(OrvexPlate_VST3 OrvexPlate_LV2)
+
+    # The standalone app offers JACK beside ALSA. JUCE opens libjack.so.0 when the app
+    # starts (Debian's libjack-jackd2-0); building needs only its headers. The JACK
+    # backend is compiled in juce_audio_devices.cpp alone, the one file the flag reaches.
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+        PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)
 
     if(TARGET OrvexPlateBinaryData)
         target_link_libraries(OrvexPlate PUBLIC OrvexPlateBinaryData)

@@ -87,9 +87,12 @@ TEST_P (HostSees, IdentityOfThePlugin)
 }
 
 // The plug-in has one unnamed program; JUCE's VST3 client publishes no program
-// list for a single program, so a VST3 host sees none.
-TEST_P (HostSees, NoProgramsToChoose)
+// list for a single program, so a VST3 host sees none. An LV2 bundle carries the
+// factory presets, which JUCE's LV2 hosting lists as programs (below).
+TEST (HostSeesPrograms, NoProgramsToChooseInTheVst3)
 {
+    auto plugin = HostHarness::load (Format::vst3);
+    ASSERT_NE (plugin, nullptr);
     EXPECT_LE (plugin->getNumPrograms(), 1);
     EXPECT_EQ (plugin->getCurrentProgram(), 0);
     EXPECT_EQ (plugin->getProgramName (0), "");
@@ -97,6 +100,22 @@ TEST_P (HostSees, NoProgramsToChoose)
     plugin->changeProgramName (0, "Renamed");
     EXPECT_EQ (plugin->getCurrentProgram(), 0);
     EXPECT_EQ (plugin->getProgramName (0), "");
+}
+
+// JUCE's LV2 hosting lists the bundle's presets as programs: the factory presets, each
+// with its name (INITIALIZE, the defaults, is not one of them).
+TEST (HostSeesPrograms, FactoryPresetsAsProgramsOfTheLv2)
+{
+    auto plugin = HostHarness::load (Format::lv2);
+    ASSERT_NE (plugin, nullptr);
+    juce::StringArray names;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        names.add (plugin->getProgramName (i));
+    EXPECT_EQ (names.size(), 24);
+    EXPECT_FALSE (names.contains ("")) << names.joinIntoString (", ");
+    EXPECT_FALSE (names.contains ("INITIALIZE"));
+    for (auto* name : { "Classic Plate", "Dark Plate", "Lead Vocal", "Snare Crack" })
+        EXPECT_TRUE (names.contains (name)) << name;
 }
 
 // A VST3 host lists the twelve in their order and the framework's host bypass

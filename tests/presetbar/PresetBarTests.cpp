@@ -155,9 +155,16 @@ protected:
     juce::Label& boxText() const { return childOfType<juce::Label> (box()); }
 
     // The open menu: the newest child of the canvas once the box has shown it.
+    // A click on the box gives it the keyboard focus before the menu opens, and
+    // with it the window; an open menu closes itself at once while no window of
+    // the process has had the focus, which nothing else here gives in a process
+    // that has not shown a dialog yet.
     juce::Component& openMenu()
     {
         const int before = window->getNumChildComponents();
+        box().grabKeyboardFocus();
+        if (! juce::Process::isForegroundProcess())
+            throw std::runtime_error ("the window did not take the focus");
         box().showPopup();
         // A fresh process takes a while over its first menu (fonts, the menu's look).
         for (int wait = 0; wait < 40 && window->getNumChildComponents() == before; ++wait)

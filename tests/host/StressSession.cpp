@@ -240,12 +240,13 @@ private:
 
 float outputBound (float inputGainDb, float outputGainDb)
 {
-    // Dry path at unity; the wet sum is scaled by -24 dB, 0.71 and the input gain; 64 leaves room
-    // for the impulse responses' gain and the drive's compensation; 2 for the width stage. The
-    // bypass crossfade adds at most the unprocessed input (1).
+    // Dry path at unity; the wet sum is scaled by -24 dB, 0.71 and the input gain; 128 leaves room
+    // for the impulse responses' gain on full-scale noise or a click train (the whole response from the first
+    // block after a prepare) and the drive's compensation; 2 for the width stage. The bypass
+    // crossfade adds at most the unprocessed input (1).
     const auto gain = [] (float db) { return std::pow (10.0f, 0.05f * db); };
     const float dry = 1.0f;
-    const float wet = 0.06309573f * 0.71f * gain (inputGainDb) * 64.0f;
+    const float wet = 0.06309573f * 0.71f * gain (inputGainDb) * 128.0f;
     return gain (outputGainDb) * (dry + wet) * 2.0f + 1.0f;
 }
 

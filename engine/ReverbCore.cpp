@@ -69,10 +69,9 @@ void ReverbCore::prepare (double hostRate, std::shared_ptr<const ImpulseResponse
     responses = std::move (bank);
     coreRate = rateFor (hostRate, responses != nullptr ? responses->rateFactor() : 0.0);
 
-    // One second of delay at the host rate; the core runs at the bank rate, which is never higher.
-    const auto oneSecond = static_cast<int> (hostRate);
-    vibrato.prepare (static_cast<float> (coreRate.rate), oneSecond);
-    tailAlignDelay.prepare (oneSecond);
+    // The vibrato swings about its 20.45 ms centre by 0.4 ms; the alignment is under 2,048 samples.
+    vibrato.prepare (static_cast<float> (coreRate.rate), static_cast<int> (0.025 * coreRate.rate) + 4);
+    tailAlignDelay.prepare (2 * partitionSize * 2);
 
     // The tail follows the head's 2048 samples, less 4 ms of overlap (the two parts
     // blend instead of meeting at a seam) and less the vibrato's centre delay. A tail

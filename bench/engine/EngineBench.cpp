@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <ctime>
 #include <memory>
 #include <random>
@@ -36,6 +38,23 @@ std::vector<float> noise (size_t length, unsigned seed)
     for (auto& v : x)
         v = d (rng);
     return x;
+}
+
+double wallMicroseconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_MONOTONIC, &ts);
+    return (double) ts.tv_sec * 1.0e6 + (double) ts.tv_nsec * 1.0e-3;
+}
+
+double residentMegabytes()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind ("VmRSS:", 0) == 0)
+            return std::atof (line.c_str() + 6) / 1024.0;
+    return 0.0;
 }
 
 double percentile (std::vector<double> v, double p)
@@ -172,6 +191,21 @@ int main (int argc, char** argv)
 
     for (const double rate : rates)
     {
+        {
+            // A further engine at a rate whose bank is decoded: no decoding, only its own state.
+            auto held = orvex::ImpulseResponseBank::shared (rate);
+            const double before = residentMegabytes(), wall = wallMicroseconds(), cpu = threadMicroseconds();
+            auto further = std::make_unique<orvex::ReverbEngine>();
+            further->prepare (rate, 512);
+            const double prepareWall = wallMicroseconds() - wall, prepareCpu = threadMicroseconds() - cpu;
+            std::vector<float> l (512), r (512);
+            const double firstBlock = threadMicroseconds();
+            further->process (l.data(), r.data(), 512, orvex::ParameterValues::defaults());
+            std::printf ("%.0f Hz: a further engine (bank decoded): prepare %.2f ms wall (%.2f ms CPU), first block "
+                         "(loads the response) %.2f ms, +%.1f MB VmRSS\n",
+                         rate, prepareWall / 1000.0, prepareCpu / 1000.0, (threadMicroseconds() - firstBlock) / 1000.0,
+                         residentMegabytes() - before);
+        }
         auto values = orvex::ParameterValues::defaults();
         values[orvex::Parameter::plate] = 2.0f;
         values[orvex::Parameter::time] = 6.0f;

@@ -14,6 +14,7 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +73,22 @@ struct Host
     LV2_Feature mapFeature { LV2_URID__map, &map };
     LV2_Feature optionsFeature { LV2_OPTIONS__options, nullptr };
     LV2_Feature bounded { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    const LV2_Feature* features[4] { &mapFeature, &optionsFeature, &bounded, nullptr };
+    // Work is done at once, on the calling thread (a plug-in that asks for the worker
+    // schedules nothing while its controls stay put).
+    LilvInstance* working = nullptr;
+    LV2_Worker_Schedule schedule { this, [] (LV2_Worker_Schedule_Handle h, uint32_t size, const void* data) {
+                                      auto* host = static_cast<Host*> (h);
+                                      if (host->working == nullptr)
+                                          return LV2_WORKER_ERR_UNKNOWN;
+                                      auto* worker = static_cast<const LV2_Worker_Interface*> (
+                                          lilv_instance_get_extension_data (host->working, LV2_WORKER__interface));
+                                      if (worker == nullptr || worker->work == nullptr)
+                                          return LV2_WORKER_ERR_UNKNOWN;
+                                      auto respond = [] (LV2_Worker_Respond_Handle, uint32_t, const void*) { return LV2_WORKER_SUCCESS; };
+                                      return worker->work (lilv_instance_get_handle (host->working), respond, nullptr, size, data);
+                                  } };
+    LV2_Feature workerFeature { LV2_WORKER__schedule, &schedule };
+    const LV2_Feature* features[5] { &mapFeature, &optionsFeature, &bounded, &workerFeature, nullptr };
 
     explicit Host (int blockSize)
     {
@@ -151,6 +167,7 @@ struct Instance
         }
         for (auto* node : { audioClass, controlClass, atomClass, inputClass })
             lilv_node_free (node);
+        host.working = instance;
         lilv_instance_activate (instance);
     }
 

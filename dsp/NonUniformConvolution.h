@@ -289,7 +289,6 @@ private:
               history (2 * p.size * p.count),
               kernel { AlignedFloats (2 * p.size * p.count), AlignedFloats (2 * p.size * p.count) },
               sum { AlignedFloats (2 * p.size), AlignedFloats (2 * p.size) },
-              result { AlignedFloats (2 * p.size), AlignedFloats (2 * p.size) },
               overlap { AlignedFloats (p.size), AlignedFloats (p.size) },
               emitSteps (std::max<std::size_t> (1, p.size / 2048)),
               productChunks (std::max<std::size_t> (1, p.size / 2048)),
@@ -422,7 +421,7 @@ private:
                     break;
                 }
                 case Work::inverse:
-                    fft->inverseStep (u.index, sum[u.set].data(), *scratch, result[u.set].data());
+                    fft->inverseStep (u.index, sum[u.set].data(), *scratch, sum[u.set].data());
                     break;
                 case Work::emit:
                     emit (u.index, owner);
@@ -431,8 +430,9 @@ private:
         }
 
         // Output samples base + [chunk] get the first half of this block's
-        // result plus the overlap of the last; the sums are cleared for the
-        // next block on the way.
+        // result plus the overlap of the last. The inverse transform writes
+        // the result over the sum (it has read all of the sum by then), so
+        // each chunk clears what it read: the sums start the next block at 0.
         void emit (std::size_t chunk, NonUniformConvolution& owner) noexcept
         {
             const std::size_t length = part.size / emitSteps;
@@ -442,7 +442,7 @@ private:
             const std::size_t mask = owner.ring - 1;
 
             const std::size_t old = current;
-            float* __restrict r = result[old].data() + from;
+            float* __restrict r = sum[old].data() + from;
             float* __restrict o = overlap[old].data() + from;
             if (change != Change::crossing)
             {
@@ -459,7 +459,7 @@ private:
             }
             else
             {
-                float* __restrict rn = result[old ^ 1].data() + from;
+                float* __restrict rn = sum[old ^ 1].data() + from;
                 float* __restrict on = overlap[old ^ 1].data() + from;
                 for (std::size_t j = 0; j < length; ++j)
                 {
@@ -469,9 +469,11 @@ private:
                     o[j] = r[part.size + j];
                     on[j] = rn[part.size + j];
                 }
-                std::fill_n (sum[old ^ 1].data() + 2 * from, 2 * length, 0.0f);
+                std::fill_n (rn, length, 0.0f);
+                std::fill_n (rn + part.size, length, 0.0f);
             }
-            std::fill_n (sum[old].data() + 2 * from, 2 * length, 0.0f);
+            std::fill_n (r, length, 0.0f);
+            std::fill_n (r + part.size, length, 0.0f);
         }
 
         const PartitionGroup part;
@@ -483,7 +485,7 @@ private:
         std::array<AlignedFloats, 2> kernel;  // two kernel sets of partition spectra
         std::array<std::size_t, 2> active {}; // partitions of each set that are not silent
         std::size_t current = 0;              // the set in use (the old one while crossing)
-        std::array<AlignedFloats, 2> sum, result, overlap;
+        std::array<AlignedFloats, 2> sum, overlap; // sum: spectra summed, then the block's result
         const std::size_t emitSteps;
         const std::size_t productChunks;      // each product of spectra is split into this many units
         const std::size_t ticksPerBlock;

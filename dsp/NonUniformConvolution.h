@@ -61,14 +61,15 @@ class NonUniformConvolution
 {
 public:
     static constexpr std::size_t tick = 64;              // samples between work steps
-    static constexpr std::size_t fadeLength = 4096;      // crossfade of each group at a kernel switch
-    static constexpr std::size_t switchSpread = 32768;   // samples over which a switch's transforms spread
+    static constexpr std::size_t fadeLength = 4096;      // default crossfade of each group at a kernel switch
+    static constexpr std::size_t switchSpread = 32768;   // default samples over which a switch's transforms spread
     static constexpr std::size_t growth = 4;             // partition size ratio of successive groups
 
-    // A switch completes within switchSpread + 3 L + fadeLength samples of its start.
-    static constexpr std::size_t longestSwitch (std::size_t largestPartition) noexcept
+    // A switch completes within spread + 3 L + fade samples of its start.
+    static constexpr std::size_t longestSwitch (std::size_t largestPartition, std::size_t spread = switchSpread,
+                                                std::size_t fade = fadeLength) noexcept
     {
-        return switchSpread + 3 * largestPartition + fadeLength;
+        return spread + 3 * largestPartition + fade;
     }
 
     struct PartitionGroup
@@ -104,11 +105,16 @@ public:
     NonUniformConvolution& operator= (const NonUniformConvolution&) = delete;
 
     // Allocates everything for kernels of up to maxKernelLength taps; the
-    // kernel is then silent until the first setKernel. Not for the audio thread.
-    void prepare (std::size_t maxKernelLength, std::size_t firstPartition = 512, std::size_t largestPartition = 16384)
+    // kernel is then silent until the first setKernel. A switch's transforms
+    // spread over spreadSamples (at least one tick) and each group fades over
+    // fadeSamples. Not for the audio thread.
+    void prepare (std::size_t maxKernelLength, std::size_t firstPartition = 512, std::size_t largestPartition = 16384,
+                  std::size_t spreadSamples = switchSpread, std::size_t fadeSamples = fadeLength)
     {
         assert (firstPartition >= 2 * tick && (firstPartition & (firstPartition - 1)) == 0);
         assert (largestPartition >= firstPartition && (largestPartition & (largestPartition - 1)) == 0);
+        spread = std::max (spreadSamples, tick);
+        fade = std::max<std::size_t> (fadeSamples, 1);
 
         first = firstPartition;
         largest = largestPartition;
@@ -175,6 +181,9 @@ public:
 
     std::size_t latency() const noexcept { return first - 1; }
 
+    // The longest a switch takes from setKernel (none waiting) until switching() is false.
+    std::size_t longestSwitch() const noexcept { return longestSwitch (largest, spread, fade); }
+
     std::vector<PartitionGroup> plan() const
     {
         std::vector<PartitionGroup> p;
@@ -235,13 +244,13 @@ private:
     static float finiteOrZero (float x) noexcept { return x - x == 0.0f ? x : 0.0f; }
 
     // smootherstep: 0 before the fade, 1 after, continuous with two derivatives.
-    static float fadeIn (std::uint64_t t, std::uint64_t fadeStart) noexcept
+    float fadeIn (std::uint64_t t, std::uint64_t fadeStart) const noexcept
     {
         if (t < fadeStart)
             return 0.0f;
-        if (t >= fadeStart + fadeLength)
+        if (t >= fadeStart + fade)
             return 1.0f;
-        const float u = static_cast<float> (t - fadeStart) / static_cast<float> (fadeLength);
+        const float u = static_cast<float> (t - fadeStart) / static_cast<float> (fade);
         return u * u * u * (u * (6.0f * u - 15.0f) + 10.0f);
     }
 
@@ -280,7 +289,6 @@ private:
               history (2 * p.size * p.count),
               kernel { AlignedFloats (2 * p.size * p.count), AlignedFloats (2 * p.size * p.count) },
               sum { AlignedFloats (2 * p.size), AlignedFloats (2 * p.size) },
-              result { AlignedFloats (2 * p.size), AlignedFloats (2 * p.size) },
               overlap { AlignedFloats (p.size), AlignedFloats (p.size) },
               emitSteps (std::max<std::size_t> (1, p.size / 2048)),
               productChunks (std::max<std::size_t> (1, p.size / 2048)),
@@ -299,7 +307,7 @@ private:
         void restart (std::uint64_t now, NonUniformConvolution& owner) noexcept
         {
             history.clear();
-            for (int s = 0; s < 2; ++s)
+            for (std::size_t s = 0; s < 2; ++s)
             {
                 sum[s].clear();
                 overlap[s].clear();
@@ -335,10 +343,10 @@ private:
                 change = Change::crossing;
                 // This block's new sum has no overlap before it: the fade
                 // starts with the next block's output, S samples later.
-                crossingBlocks = 1 + (fadeLength + part.size - 1) / part.size;
+                crossingBlocks = 1 + (owner.fade + part.size - 1) / part.size;
                 fadeStart = t + 2 * part.size;
                 overlap[current ^ 1].clear();
-                owner.incoming.fadesEnd = std::max (owner.incoming.fadesEnd, fadeStart + fadeLength);
+                owner.incoming.fadesEnd = std::max (owner.incoming.fadesEnd, fadeStart + owner.fade);
             }
 
             blockEnd = t;
@@ -353,15 +361,15 @@ private:
             };
             const double productCost = 8.0 * static_cast<double> (part.size / productChunks);
             const double emitCost = 4.0 * static_cast<double> (part.size / emitSteps);
-            const int sets = change == Change::crossing ? 2 : 1;
+            const std::size_t sets = change == Change::crossing ? 2 : 1;
 
-            for (int s = 0; s < sets; ++s)
+            for (std::size_t s = 0; s < sets; ++s)
                 for (std::size_t i = productChunks; i < active[current ^ s] * productChunks; ++i)
                     add (Work::accumulate, current ^ s, i, productCost);
             pacedCost = cost;
             for (std::size_t k = 0; k < fft->forwardSteps(); ++k)
                 add (Work::forward, 0, k, fft->forwardStepCost (k));
-            for (int s = 0; s < sets; ++s)
+            for (std::size_t s = 0; s < sets; ++s)
             {
                 for (std::size_t i = 0; i < productChunks && active[current ^ s] > 0; ++i)
                     add (Work::accumulate, current ^ s, i, productCost);
@@ -413,7 +421,7 @@ private:
                     break;
                 }
                 case Work::inverse:
-                    fft->inverseStep (u.index, sum[u.set].data(), *scratch, result[u.set].data());
+                    fft->inverseStep (u.index, sum[u.set].data(), *scratch, sum[u.set].data());
                     break;
                 case Work::emit:
                     emit (u.index, owner);
@@ -422,8 +430,9 @@ private:
         }
 
         // Output samples base + [chunk] get the first half of this block's
-        // result plus the overlap of the last; the sums are cleared for the
-        // next block on the way.
+        // result plus the overlap of the last. The inverse transform writes
+        // the result over the sum (it has read all of the sum by then), so
+        // each chunk clears what it read: the sums start the next block at 0.
         void emit (std::size_t chunk, NonUniformConvolution& owner) noexcept
         {
             const std::size_t length = part.size / emitSteps;
@@ -432,8 +441,8 @@ private:
             float* const out = owner.output.data();
             const std::size_t mask = owner.ring - 1;
 
-            const int old = current;
-            float* __restrict r = result[old].data() + from;
+            const std::size_t old = current;
+            float* __restrict r = sum[old].data() + from;
             float* __restrict o = overlap[old].data() + from;
             if (change != Change::crossing)
             {
@@ -450,19 +459,21 @@ private:
             }
             else
             {
-                float* __restrict rn = result[old ^ 1].data() + from;
+                float* __restrict rn = sum[old ^ 1].data() + from;
                 float* __restrict on = overlap[old ^ 1].data() + from;
                 for (std::size_t j = 0; j < length; ++j)
                 {
                     const std::uint64_t t = base + from + j;
-                    const float g = fadeIn (t, fadeStart);
+                    const float g = owner.fadeIn (t, fadeStart);
                     out[t & mask] += (1.0f - g) * (r[j] + o[j]) + g * (rn[j] + on[j]);
                     o[j] = r[part.size + j];
                     on[j] = rn[part.size + j];
                 }
-                std::fill_n (sum[old ^ 1].data() + 2 * from, 2 * length, 0.0f);
+                std::fill_n (rn, length, 0.0f);
+                std::fill_n (rn + part.size, length, 0.0f);
             }
-            std::fill_n (sum[old].data() + 2 * from, 2 * length, 0.0f);
+            std::fill_n (r, length, 0.0f);
+            std::fill_n (r + part.size, length, 0.0f);
         }
 
         const PartitionGroup part;
@@ -473,8 +484,8 @@ private:
         std::size_t newest = 0;               // ring index of the spectrum of the block being worked on
         std::array<AlignedFloats, 2> kernel;  // two kernel sets of partition spectra
         std::array<std::size_t, 2> active {}; // partitions of each set that are not silent
-        int current = 0;                      // the set in use (the old one while crossing)
-        std::array<AlignedFloats, 2> sum, result, overlap;
+        std::size_t current = 0;              // the set in use (the old one while crossing)
+        std::array<AlignedFloats, 2> sum, overlap; // sum: spectra summed, then the block's result
         const std::size_t emitSteps;
         const std::size_t productChunks;      // each product of spectra is split into this many units
         const std::size_t ticksPerBlock;
@@ -602,11 +613,11 @@ private:
     void transformKernel (bool all) noexcept
     {
         ++incoming.ticks;
-        const double target = incoming.total * static_cast<double> (incoming.ticks) / (switchSpread / tick);
+        const double target = incoming.total * static_cast<double> (incoming.ticks) / (spread / tick);
         while (incoming.group < groups.size() && (all || incoming.done < target))
         {
             Group& g = *groups[incoming.group];
-            const int set = g.current ^ 1;
+            const std::size_t set = g.current ^ 1;
             float* spectrum = g.spectrum (g.kernel[set], incoming.partition);
             const std::size_t valid = validTaps (g, incoming.partition);
             if (valid == 0)
@@ -657,6 +668,7 @@ private:
     }
 
     std::size_t first = 512, largest = 16384, maxLength = 0;
+    std::size_t spread = switchSpread, fade = fadeLength;
     std::vector<std::unique_ptr<Group>> groups;
     std::size_t ring = 0;        // length of the input and output rings, 2L
     AlignedFloats input, output; // input samples by call; output sums by call, cleared once read

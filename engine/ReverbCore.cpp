@@ -1,7 +1,8 @@
 #include "engine/ReverbCore.h"
 
-#include "engine/ImpulseResponseSchedule.h"
-
+#include <algorithm>
+#include <array>
+#include <cassert>
 #include <cmath>
 
 namespace orvex
@@ -23,6 +24,25 @@ int selectionIndex (float raw, int count) noexcept
 constexpr double referenceRate = catalogue::recordingRate;
 // Below this bank rate the wet level is corrected too (from 40 kHz up only above 80 kHz).
 constexpr double lowestUncorrectedRate = 40000.0;
+
+// A switch at the bank's rate: the heads' transforms spread over headSpread samples, the
+// tails' over tailSpread, each part fading over fadeSamples, the tails' partitions growing
+// to largestPartition. At a core rate of host / factor all four shrink by the factor, so
+// that a switch takes the same host time at every rate: at most 6,656 + 86,016 host samples
+// (plus a tick) up to a factor of 8.
+constexpr std::size_t headSpread = 1024;
+constexpr std::size_t tailSpread = 32768;
+constexpr std::size_t fadeSamples = 4096;
+constexpr std::size_t largestPartition = 16384;
+
+// Where each convolver's block ends fall (samples of silence its first block starts
+// with): the two heads and the two tails each do their block-end transforms in
+// different calls.
+constexpr std::size_t headPhase[2] = { 0, 256 };
+std::size_t tailPhase (std::size_t first, int channel) noexcept { return first / 8 + static_cast<std::size_t> (channel) * first / 2; }
+
+static_assert (sizeof (ImpulseResponse) == responsePartitions * partitionSize * sizeof (float),
+               "a response is read as one run of samples");
 } // namespace
 
 ReverbCore::Rate ReverbCore::rateFor (double hostRate, double bankFactor) noexcept
@@ -49,30 +69,45 @@ void ReverbCore::prepare (double hostRate, std::shared_ptr<const ImpulseResponse
     responses = std::move (bank);
     coreRate = rateFor (hostRate, responses != nullptr ? responses->rateFactor() : 0.0);
 
-    // One second of delay at the host rate; the core runs at the bank rate, which is never higher.
-    const auto oneSecond = static_cast<int> (hostRate);
-    vibrato.prepare (static_cast<float> (coreRate.rate), oneSecond);
-    tailAlignDelay.prepare (oneSecond);
+    // The vibrato swings about its 20.45 ms centre by 0.4 ms; the alignment is under 2,048 samples.
+    vibrato.prepare (static_cast<float> (coreRate.rate), static_cast<int> (0.025 * coreRate.rate) + 4);
+    tailAlignDelay.prepare (2 * partitionSize * 2);
 
     // The tail follows the head's 2048 samples, less 4 ms of overlap (the two parts
-    // blend instead of meeting at a seam) and less the vibrato's centre delay.
-    tailAlignDelay.delay = static_cast<float> (2048.0 - 4.0 * 0.001 * coreRate.rate
-                                               - Vibrato::centreMs * 0.001 * coreRate.rate);
+    // blend instead of meeting at a seam) and less the vibrato's centre delay. A tail
+    // partition of P samples comes P - 512 samples later than the head's: a first
+    // partition of 1,024 (half the transforms per sample) where the delay leaves room.
+    const double alignment = 2048.0 - 4.0 * 0.001 * coreRate.rate - Vibrato::centreMs * 0.001 * coreRate.rate;
+    tailFirst = alignment >= 512.0 ? 2 * partitionSize : partitionSize;
+    // (Subtracted in float, which is exact here: the same fractional delay as with 512.)
+    tailAlignDelay.delay = static_cast<float> (alignment) - static_cast<float> (tailFirst - partitionSize);
+
+    const auto f = static_cast<std::size_t> (coreRate.factor);
+    const std::size_t fade = std::max<std::size_t> (fadeSamples / f, NonUniformConvolution::tick);
+    for (auto* head : { &headLeft, &headRight })
+        head->prepare (headLength, partitionSize, partitionSize, std::max (headSpread / f, NonUniformConvolution::tick), fade);
+    for (auto* tail : { &tailLeft, &tailRight })
+        tail->prepare (tailLength, tailFirst, std::max (largestPartition / f, tailFirst), tailSpread / f, fade);
+
+    selectedLeftTaps = selectedRightTaps = nullptr;
+    tailWaiting = false;
+    selectedTime = -1;
+    selectedPlate = -1;
     reset();
 }
 
 void ReverbCore::reset() noexcept
 {
-    headLeft.reset();
-    headRight.reset();
-    tailLeft.reset (tailBlockPhase);
-    tailRight.reset (tailBlockPhase);
+    if (tailWaiting)
+        beginTailSwitch();
+    headLeft.reset (headPhase[0]);
+    headRight.reset (headPhase[1]);
+    tailLeft.reset (tailPhase (tailFirst, 0));
+    tailRight.reset (tailPhase (tailFirst, 1));
     vibrato.reset();
     tailAlignDelay.reset();
     decimationCounter = 0;
-    selectedTime = -1;
-    selectedPlate = -1;
-    loadCounter = 0;
+    coreSamples = 0;
 }
 
 void ReverbCore::setBlockTargets (bool modulate, float plate, float time) noexcept
@@ -83,58 +118,76 @@ void ReverbCore::setBlockTargets (bool modulate, float plate, float time) noexce
     const int p = selectionIndex (plate, catalogue::numPlates);
     if ((t != selectedTime || p != selectedPlate) && responses != nullptr)
     {
-        stagingLeft = responses->left (p, t);
-        stagingRight = responses->right (p, t);
-        loadCounter = 0;
+        selectedLeftTaps = responses->left (p, t)[0].data();
+        selectedRightTaps = responses->right (p, t)[0].data();
         selectedTime = t;
         selectedPlate = p;
+        // The heads first; the tails once the heads are in (at once for the first selection).
+        headLeft.setKernel (selectedLeftTaps, headLength);
+        headRight.setKernel (selectedRightTaps, headLength);
+        tailWaiting = true;
+        if (! headLeft.switching())
+            beginTailSwitch();
     }
 }
 
-void ReverbCore::advanceLoading (int numSamples) noexcept
+bool ReverbCore::switching() const noexcept
 {
-    for (int i = 0; i < numSamples && loadCounter != -1; ++i)
-    {
-        loadPartition (ImpulseResponseSchedule::partitionAt (loadCounter));
-        if (++loadCounter == ImpulseResponseSchedule::loadTicks)
-            loadCounter = -1;
-    }
+    return tailWaiting || headLeft.switching() || headRight.switching() || tailLeft.switching() || tailRight.switching();
 }
 
-// Transforms one staged partition into both channels' convolvers; -1 does nothing.
-void ReverbCore::loadPartition (int partition) noexcept
+void ReverbCore::beginTailSwitch() noexcept
 {
-    if (partition < 0)
-        return;
-
-    const auto p = static_cast<size_t> (partition);
-    if (partition < ImpulseResponseSchedule::headPartitions)
-    {
-        headRight.load_partition (p, stagingRight[p]);
-        headLeft.load_partition (p, stagingLeft[p]);
-    }
-    else
-    {
-        const auto slot = p - ImpulseResponseSchedule::headPartitions;
-        tailRight.load_partition (slot, stagingRight[p]);
-        tailLeft.load_partition (slot, stagingLeft[p]);
-    }
+    tailLeft.setKernel (selectedLeftTaps + headLength, tailLength);
+    tailRight.setKernel (selectedRightTaps + headLength, tailLength);
+    tailWaiting = false;
 }
 
-StereoSample ReverbCore::processed (StereoSample h) noexcept
+void ReverbCore::process (StereoSample* samples, int numSamples) noexcept
 {
-    StereoSample core;
-    if (decimationCounter == 0)
+    assert (numSamples <= maxBlock);
+
+    // The samples the core runs at, gathered; the others give silence.
+    std::array<float, maxBlock> in[2], head[2], tail[2];
+    std::array<int, maxBlock> at;
+    std::size_t n = 0;
+    for (int i = 0; i < numSamples; ++i)
     {
-        const StereoSample head { headLeft.processed (h.left), headRight.processed (h.right) };
-        const StereoSample tail { tailLeft.processed (h.left), tailRight.processed (h.right) };
-        const StereoSample v = vibrato.processed (tailAlignDelay.processed (tail));
-        core = v + head;
+        if (decimationCounter == 0)
+        {
+            at[n] = i;
+            in[0][n] = samples[i].left;
+            in[1][n] = samples[i].right;
+            ++n;
+        }
+        samples[i] = {};
+        if (++decimationCounter >= coreRate.factor)
+            decimationCounter = 0;
+    }
+
+    // In runs that end where the convolvers' ticks do: the tails' switch starts at the
+    // same sample whatever the host's blocks.
+    constexpr std::size_t tick = NonUniformConvolution::tick;
+    for (std::size_t done = 0; done < n;)
+    {
+        const std::size_t run = std::min (n - done, tick - coreSamples % tick);
+        headLeft.process (in[0].data() + done, head[0].data() + done, run);
+        headRight.process (in[1].data() + done, head[1].data() + done, run);
+        tailLeft.process (in[0].data() + done, tail[0].data() + done, run);
+        tailRight.process (in[1].data() + done, tail[1].data() + done, run);
+        coreSamples += run;
+        done += run;
+        if (tailWaiting && ! headLeft.switching())
+            beginTailSwitch();
+    }
+
+    for (std::size_t j = 0; j < n; ++j)
+    {
+        const StereoSample v = vibrato.processed (tailAlignDelay.processed ({ tail[0][j], tail[1][j] }));
+        StereoSample core = v + StereoSample { head[0][j], head[1][j] };
         if (coreRate.gain != 1.0f)
             core = core * coreRate.gain;
+        samples[at[j]] = core;
     }
-    if (++decimationCounter >= coreRate.factor)
-        decimationCounter = 0;
-    return core;
 }
 } // namespace orvex

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/Convolution.h"
 #include "dsp/Delay.h"
+#include "dsp/NonUniformConvolution.h"
 #include "dsp/StereoSample.h"
 #include "dsp/Vibrato.h"
 #include "engine/ImpulseResponseBank.h"
@@ -11,16 +11,19 @@
 
 namespace orvex
 {
-// The reverb itself: the input convolved with the selected plate's response, the first
-// four partitions in the heads, the rest in the tails, whose output is lined up behind
-// the heads' and slowly pitch-modulated. Runs at the bank's rate: every host sample
-// below 80 kHz, else every factor-th sample (the others give silence, zero-stuffed).
+// The reverb itself: the input convolved with the selected plate's response, its first
+// 2,048 samples in the heads (512-sample partitions: the plug-in's latency), the rest in
+// the tails, whose output is lined up behind the heads' and slowly pitch-modulated. Runs
+// at the bank's rate: every host sample below 80 kHz, else every factor-th sample (the
+// others give silence, zero-stuffed).
 //
-// A new Plate or Time selection is copied from the bank into staging buffers and
-// transformed into the convolvers a partition at a time (ImpulseResponseSchedule.h).
+// The convolvers read the selected entry in place from the bank. A new Plate or Time
+// selection comes in smoothly, earlier parts first: the heads cross-fade to the new
+// entry's head, then the tails, group by group of partitions (NonUniformConvolution.h).
+// The first selection after prepare is loaded at once.
 //
 // Threading: prepare on the message thread; everything else on the audio thread,
-// without allocating. Several megabytes of convolver state: keep it on the heap.
+// without allocating. Tens of megabytes of convolver state: keep it on the heap.
 class ReverbCore
 {
 public:
@@ -32,44 +35,54 @@ public:
         float gain = 1.0f;        // applied to the core's output
     };
 
+    // Taps in the heads; the tails hold the rest of each response.
+    static constexpr std::size_t headLength = 4 * partitionSize;
+    static constexpr std::size_t tailLength = (responsePartitions - 4) * partitionSize;
+    // Samples per call of process.
+    static constexpr int maxBlock = 64;
+    // From a selection until the new response is wholly in, at any rate, in host samples.
+    static constexpr std::uint64_t longestSwitch = 106382;
+
     void prepare (double hostRate, std::shared_ptr<const ImpulseResponseBank> bank);
+    // Silent history and output; a switch in progress is completed at once.
     void reset() noexcept;
 
     const Rate& rate() const noexcept { return coreRate; }
 
     // Per block: the LFO's rate and depth, and the selection to load.
     void setBlockTargets (bool modulate, float plate, float time) noexcept;
-    // Advances the loading by numSamples ticks (one per host sample).
-    void advanceLoading (int numSamples) noexcept;
 
-    StereoSample processed (StereoSample input) noexcept;
+    // Replaces up to maxBlock host-rate samples with the core's output.
+    void process (StereoSample* samples, int numSamples) noexcept;
 
-    // The loading's state, for tests: the tick (-1 when done), the selection, the staging.
-    int loadTick() const noexcept { return loadCounter; }
+    // The switching state, for tests: the selection, whether its response is still
+    // coming in, and the left response the convolvers read (the bank's entry).
     int plate() const noexcept { return selectedPlate; }
     int time() const noexcept { return selectedTime; }
-    const ImpulseResponse& stagedLeft() const noexcept { return stagingLeft; }
+    bool switching() const noexcept;
+    const float* selectedLeft() const noexcept { return selectedLeftTaps; }
     const ImpulseResponseBank* bank() const noexcept { return responses.get(); }
-
-    // The tails run half a block out of phase with the heads: the same output, with the
-    // block-end transforms of heads and tails in different callbacks.
-    static constexpr std::size_t tailBlockPhase = 256;
+    // The tails' first partition (1,024 where the alignment delay leaves room, else 512).
+    std::size_t tailFirstPartition() const noexcept { return tailFirst; }
 
 private:
     static Rate rateFor (double hostRate, double bankFactor) noexcept;
-    void loadPartition (int partition) noexcept;
+    void beginTailSwitch() noexcept;
 
     std::shared_ptr<const ImpulseResponseBank> responses;
     Rate coreRate;
 
-    Convolution<float, partitionSize, 4> headLeft, headRight;
-    Convolution<float, partitionSize, responsePartitions - 4> tailLeft, tailRight;
+    NonUniformConvolution headLeft, headRight, tailLeft, tailRight;
+    std::size_t tailFirst = partitionSize;
     Delay tailAlignDelay;
     Vibrato vibrato;
     std::uint64_t decimationCounter = 0;
+    std::uint64_t coreSamples = 0;
 
-    ImpulseResponse stagingLeft {}, stagingRight {};
-    int loadCounter = 0;
+    // The entry the heads have been given and the tails are waiting for, if any.
+    const float* selectedLeftTaps = nullptr;
+    const float* selectedRightTaps = nullptr;
+    bool tailWaiting = false;
     int selectedPlate = -1;
     int selectedTime = -1;
 };

@@ -143,8 +143,8 @@ void ReverbEngine::processChunk (StereoSample* samples, int numSamples) noexcept
     std::copy (samples, samples + numSamples, wet.begin());
     if (multirate)
         processRun (antiAliasFilter, wet.data(), numSamples);
-    for (int i = 0; i < numSamples; ++i)
-        wet[(size_t) i] = reverb.processed (wet[(size_t) i]);
+    static_assert (chunkSize <= ReverbCore::maxBlock);
+    reverb.process (wet.data(), numSamples);
     if (multirate)
         processRun (antiImageFilter, wet.data(), numSamples);
 
@@ -172,7 +172,6 @@ void ReverbEngine::process (float* left, float* right, int numSamples, const Par
         return;
 
     setBlockTargets (values);
-    reverb.advanceLoading (numSamples);
 
     std::array<StereoSample, chunkSize> chunk;
     for (int start = 0; start < numSamples; start += chunkSize)

@@ -35,7 +35,7 @@ public:
     // maximumBlockSize is what the host promised; any block length is processed. The
     // responses come from the process-wide bank for the rate unless one is given.
     void prepare (double sampleRate, int maximumBlockSize, std::shared_ptr<const ImpulseResponseBank> bank = {});
-    // Silence in every stage, the selection to be loaded again by the next block.
+    // Silence in every stage; the selected response stays (a switch in progress is completed).
     void reset() noexcept;
 
     // Processes numSamples samples in place. Left and right may be the same channel (mono):

@@ -1,22 +1,23 @@
-// Measures the CPU cost of OrvexPlateProcessor::processBlock per second
-// of stereo audio, next to the cost of its four convolvers alone fed the same
-// way, in one run; and the spread of single 64-sample callbacks.
+// Measures the CPU cost of the whole engine (orvex::ReverbEngine) per second of stereo
+// audio, next to its reverb core alone (convolvers, alignment, vibrato) and to the
+// uniformly partitioned convolution the engine had before, all fed the same way in one
+// run; and the spread of single 64-sample callbacks of the engine.
 //
 //   engine_bench [seconds-per-measurement [rate ...]]
 
 #include "dsp/Convolution.h"
-#include "plugin/OrvexPlateProcessor.h"
-
-#include <juce_events/juce_events.h>
+#include "engine/ReverbEngine.h"
 
 #include <algorithm>
-#include <ctime>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <ctime>
 #include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
 namespace
@@ -39,46 +40,69 @@ std::vector<float> noise (size_t length, unsigned seed)
     return x;
 }
 
-// The reverb core without the chain: two head and two tail convolvers with a
-// decaying-noise response, fed on every `factor`-th host sample as the
-// processor feeds them.
-struct ConvolutionOnly
+double wallMicroseconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_MONOTONIC, &ts);
+    return (double) ts.tv_sec * 1.0e6 + (double) ts.tv_nsec * 1.0e-3;
+}
+
+double residentMegabytes()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind ("VmRSS:", 0) == 0)
+            return std::atof (line.c_str() + 6) / 1024.0;
+    return 0.0;
+}
+
+double percentile (std::vector<double> v, double p)
+{
+    std::sort (v.begin(), v.end());
+    return v[(size_t) (p * (double) (v.size() - 1))];
+}
+
+double mean (const std::vector<double>& v)
+{
+    double s = 0.0;
+    for (double x : v)
+        s += x;
+    return s / (double) v.size();
+}
+
+// The uniformly partitioned convolution of the engine before: two heads of 4 and two
+// tails of 686 partitions of 512 samples, fed every `factor`-th host sample.
+struct UniformConvolution
 {
     Convolution<float, 512, 4> headLeft, headRight;
     Convolution<float, 512, 686> tailLeft, tailRight;
-    unsigned factor = 1;
-    unsigned counter = 0;
+    unsigned factor = 1, counter = 0;
 
-    explicit ConvolutionOnly (unsigned f) : factor (f)
+    UniformConvolution (unsigned f, const orvex::ImpulseResponseBank& bank) : factor (f)
     {
-        // Tails half a block out of phase with the heads, as in the processor.
         tailLeft.reset (256);
         tailRight.reset (256);
-        std::mt19937 rng (3);
-        std::normal_distribution<float> d;
-        std::array<float, 512> partition {};
+        const auto& left = bank.left (2, 6);
+        const auto& right = bank.right (2, 6);
         for (size_t k = 0; k < 690; ++k)
         {
-            for (size_t i = 0; i < partition.size(); ++i)
-                partition[i] = 0.1f * std::exp (-6.9f * float (k * 512 + i) / 144000.0f) * d (rng);
             if (k < 4)
             {
-                headLeft.load_partition (k, partition);
-                headRight.load_partition (k, partition);
+                headLeft.load_partition (k, left[k]);
+                headRight.load_partition (k, right[k]);
             }
             else
             {
-                tailLeft.load_partition (k - 4, partition);
-                tailRight.load_partition (k - 4, partition);
+                tailLeft.load_partition (k - 4, left[k]);
+                tailRight.load_partition (k - 4, right[k]);
             }
         }
     }
 
-    void process (juce::AudioBuffer<float>& buffer)
+    void process (float* l, float* r, int n)
     {
-        float* l = buffer.getWritePointer (0);
-        float* r = buffer.getWritePointer (1);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        for (int i = 0; i < n; ++i)
         {
             if (counter == 0)
             {
@@ -92,133 +116,157 @@ struct ConvolutionOnly
     }
 };
 
-struct Timing
+struct Contender
 {
-    double cpuPerSecond = 0.0; // seconds of processing per second of audio
-    double pairedRatio = 0.0;  // median over chunk pairs of chain time / convolution time
-    double meanCallback = 0.0, p99Callback = 0.0, maxCallback = 0.0; // microseconds
-};
-
-// Callback times of one contender.
-struct Record
-{
+    const char* name;
+    std::function<void (float*, float*, int)> process;
     std::vector<double> callbacks;
-    std::vector<double> chunks; // time of each chunk
-    double sum = 0.0;
-
-    Timing timing (int blockSize, double sampleRate)
-    {
-        Timing t;
-        t.cpuPerSecond = sum * 1.0e-6 / ((double) (callbacks.size() * (size_t) blockSize) / sampleRate);
-        t.meanCallback = sum / (double) callbacks.size();
-        std::sort (callbacks.begin(), callbacks.end());
-        t.p99Callback = callbacks[(size_t) (0.99 * (double) (callbacks.size() - 1))];
-        t.maxCallback = callbacks.back();
-        return t;
-    }
+    std::vector<double> chunks;
 };
 
-// Feeds `seconds` of audio to each contender in blocks, alternating between
-// them every few thousand samples so that both meet the same conditions on
-// the shared machine, and times every callback.
-template <typename Chain, typename Conv>
-std::pair<Timing, Timing> measure (Chain&& chain, Conv&& conv, double sampleRate, int blockSize, double seconds,
-                                   const std::vector<float>& source)
+// Feeds `seconds` of audio to each contender in blocks, alternating between them every
+// 16,384 samples (one period of the engine's work schedule) so that all meet the same
+// conditions on the shared machine, and times every callback.
+void measure (std::vector<Contender>& contenders, double rate, int blockSize, double seconds, const std::vector<float>& source)
 {
-    constexpr size_t chunk = 8192;
-    const auto total = static_cast<size_t> (seconds * sampleRate);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    Record records[2];
-    size_t position = 0;
-
-    auto run = [&] (auto& process, Record& record, size_t from) {
-        double chunkTime = 0.0;
-        for (size_t done = 0; done + (size_t) blockSize <= chunk; done += (size_t) blockSize)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < blockSize; ++i)
-                    buffer.setSample (ch, i, source[(from + done + (size_t) i + (size_t) ch * 7919) % source.size()]);
-            const double start = threadMicroseconds();
-            process (buffer);
-            const double us = threadMicroseconds() - start;
-            record.callbacks.push_back (us);
-            record.sum += us;
-            chunkTime += us;
-        }
-        record.chunks.push_back (chunkTime);
-    };
-
-    for (; position < total; position += chunk)
+    constexpr size_t chunk = 16384;
+    const auto total = static_cast<size_t> (seconds * rate);
+    std::vector<float> l ((size_t) blockSize), r ((size_t) blockSize);
+    for (auto& c : contenders)
     {
-        run (chain, records[0], position);
-        run (conv, records[1], position);
+        c.callbacks.clear();
+        c.chunks.clear();
     }
-    // The two contenders' chunks alternate, so each pair met nearly the same
-    // conditions; the median of the pairs' ratios is little moved by bursts of
-    // other work on the machine, which the ratio of the totals takes in.
-    std::vector<double> ratios;
-    for (size_t i = 0; i < records[0].chunks.size(); ++i)
-        ratios.push_back (records[0].chunks[i] / records[1].chunks[i]);
-    std::nth_element (ratios.begin(), ratios.begin() + (std::ptrdiff_t) (ratios.size() / 2), ratios.end());
+    for (size_t position = 0; position < total; position += chunk)
+        for (auto& c : contenders)
+        {
+            double chunkTime = 0.0;
+            for (size_t done = 0; done + (size_t) blockSize <= chunk; done += (size_t) blockSize)
+            {
+                for (size_t i = 0; i < (size_t) blockSize; ++i)
+                {
+                    l[i] = source[(position + done + i) % source.size()];
+                    r[i] = source[(position + done + i + 7919) % source.size()];
+                }
+                const double start = threadMicroseconds();
+                c.process (l.data(), r.data(), blockSize);
+                const double us = threadMicroseconds() - start;
+                c.callbacks.push_back (us);
+                chunkTime += us;
+            }
+            c.chunks.push_back (chunkTime);
+        }
+}
 
-    auto chainTiming = records[0].timing (blockSize, sampleRate);
-    chainTiming.pairedRatio = ratios[ratios.size() / 2];
-    return { chainTiming, records[1].timing (blockSize, sampleRate) };
+double cpuShare (const Contender& c, int blockSize, double rate)
+{
+    double sum = 0.0;
+    for (double us : c.callbacks)
+        sum += us;
+    return sum * 1.0e-6 / ((double) (c.callbacks.size() * (size_t) blockSize) / rate);
+}
+
+// Median over alternating chunk pairs of a's time / b's: little moved by bursts of other work.
+double pairedRatio (const Contender& a, const Contender& b)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.chunks.size(); ++i)
+        ratios.push_back (a.chunks[i] / b.chunks[i]);
+    return percentile (ratios, 0.5);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::atof (argv[1]) : 5.0;
+    const double seconds = argc > 1 ? std::atof (argv[1]) : 10.0;
     std::vector<double> rates;
     for (int i = 2; i < argc; ++i)
         rates.push_back (std::atof (argv[i]));
     if (rates.empty())
         rates = { 44100.0, 48000.0, 96000.0 };
 
-    // The processor creates preset folders under the user's documents: keep them out of the real home.
-    char pattern[] = "/tmp/orvex-engine-bench-XXXXXX";
-    const char* home = mkdtemp (pattern);
-    if (home == nullptr)
-        return 1;
-    setenv ("HOME", home, 1);
-    setenv ("XDG_CONFIG_HOME", (std::string (home) + "/.config").c_str(), 1);
-    setenv ("XDG_DOCUMENTS_DIR", (std::string (home) + "/Documents").c_str(), 1);
+    const auto source = noise (1 << 20, 11);
+    std::printf ("Engine benchmark: %.1f s of stereo noise per measurement, thread CPU time, EMT 8 s, Mix 50 %%,\n"
+                 "contenders alternating every 16,384 samples\n\n", seconds);
 
+    for (const double rate : rates)
     {
-        const juce::ScopedJuceInitialiser_GUI juce;
-        const auto source = noise (1 << 20, 11);
-        juce::MidiBuffer midi;
-
-        std::printf ("Engine benchmark: %.1f s of stereo noise per measurement, thread CPU time, chain and convolution alternating\n\n", seconds);
-        std::printf ("%-8s %-6s %14s %14s %8s %8s | %10s %10s %10s %9s | %14s\n", "rate", "block", "chain CPU/s",
-                     "conv CPU/s", "ratio", "paired", "mean us", "p99 us", "max us", "p99/mean", "conv p99/mean");
-
-        for (const double rate : rates)
         {
-            auto processor = std::make_unique<OrvexPlateProcessor>();
-            processor->prepareToPlay (rate, 512);
-            const unsigned factor = rate >= 80000.0 ? (unsigned) std::exp2 (std::floor (std::log2 (rate / 40000.0))) : 1u;
-            auto convolution = std::make_unique<ConvolutionOnly> (factor);
-            auto chainProcess = [&] (juce::AudioBuffer<float>& b) { processor->processBlock (b, midi); };
-            auto convProcess = [&] (juce::AudioBuffer<float>& b) { convolution->process (b); };
-
-            // Complete the staged loading of the response before timing.
-            measure (chainProcess, convProcess, rate, 512, 2.5, source);
-
-            for (const int block : { 512, 64 })
-            {
-                const auto [chain, conv] = measure (chainProcess, convProcess, rate, block, seconds, source);
-                std::printf ("%-8.0f %-6d %13.3f%% %13.3f%% %8.3f %8.3f | %10.2f %10.2f %10.2f %9.2f | %14.2f\n", rate, block,
-                             100.0 * chain.cpuPerSecond, 100.0 * conv.cpuPerSecond, chain.cpuPerSecond / conv.cpuPerSecond,
-                             chain.pairedRatio,
-                             chain.meanCallback, chain.p99Callback, chain.maxCallback, chain.p99Callback / chain.meanCallback,
-                             conv.p99Callback / conv.meanCallback);
-            }
+            // A further engine at a rate whose bank is decoded: no decoding, only its own state.
+            auto held = orvex::ImpulseResponseBank::shared (rate);
+            const double before = residentMegabytes(), wall = wallMicroseconds(), cpu = threadMicroseconds();
+            auto further = std::make_unique<orvex::ReverbEngine>();
+            further->prepare (rate, 512);
+            const double prepareWall = wallMicroseconds() - wall, prepareCpu = threadMicroseconds() - cpu;
+            std::vector<float> l (512), r (512);
+            const double firstBlock = threadMicroseconds();
+            further->process (l.data(), r.data(), 512, orvex::ParameterValues::defaults());
+            std::printf ("%.0f Hz: a further engine (bank decoded): prepare %.2f ms wall (%.2f ms CPU), first block "
+                         "(loads the response) %.2f ms, +%.1f MB VmRSS\n",
+                         rate, prepareWall / 1000.0, prepareCpu / 1000.0, (threadMicroseconds() - firstBlock) / 1000.0,
+                         residentMegabytes() - before);
         }
-        std::printf ("\nratio: total chain time / total convolution time; paired: median over alternating chunk pairs.\n"
-                     "Targets: chain <= 1.3x its convolution alone; p99 of a 64-sample callback <= 2.5x the mean.\n");
+        auto values = orvex::ParameterValues::defaults();
+        values[orvex::Parameter::plate] = 2.0f;
+        values[orvex::Parameter::time] = 6.0f;
+        values[orvex::Parameter::mix] = 0.5f;
+
+        auto engine = std::make_unique<orvex::ReverbEngine>();
+        engine->prepare (rate, 512);
+        auto bank = orvex::ImpulseResponseBank::shared (rate);
+        auto core = std::make_unique<orvex::ReverbCore>();
+        core->prepare (rate, bank);
+        auto uniform = std::make_unique<UniformConvolution> ((unsigned) core->rate().factor, *bank);
+
+        std::vector<Contender> contenders {
+            { "engine", [&] (float* l, float* r, int n) { engine->process (l, r, n, values); }, {}, {} },
+            { "core", [&] (float* l, float* r, int n) {
+                 core->setBlockTargets (true, 2.0f, 6.0f);
+                 for (int start = 0; start < n; start += orvex::ReverbCore::maxBlock)
+                 {
+                     const int m = std::min (orvex::ReverbCore::maxBlock, n - start);
+                     StereoSample s[orvex::ReverbCore::maxBlock];
+                     for (int i = 0; i < m; ++i)
+                         s[i] = { l[start + i], r[start + i] };
+                     core->process (s, m);
+                     for (int i = 0; i < m; ++i)
+                     {
+                         l[start + i] = s[i].left;
+                         r[start + i] = s[i].right;
+                     }
+                 }
+             }, {}, {} },
+            { "uniform", [&] (float* l, float* r, int n) { uniform->process (l, r, n); }, {}, {} },
+        };
+
+        // The first blocks select and load the response: not timed.
+        measure (contenders, rate, 512, 0.5, source);
+
+        measure (contenders, rate, 512, seconds, source);
+        const double e = cpuShare (contenders[0], 512, rate), c = cpuShare (contenders[1], 512, rate),
+                     u = cpuShare (contenders[2], 512, rate);
+        std::printf ("%.0f Hz, 512-sample blocks: engine %.3f %% of a core, core alone %.3f %%, uniform convolution "
+                     "%.3f %%\n  engine / core %.2f (paired %.2f); core / uniform %.2f (paired %.2f)\n",
+                     rate, 100.0 * e, 100.0 * c, 100.0 * u, e / c, pairedRatio (contenders[0], contenders[1]), c / u,
+                     pairedRatio (contenders[1], contenders[2]));
+
+        measure (contenders, rate, 64, seconds, source);
+        const auto& cb = contenders[0].callbacks;
+        const double budget = 64.0 / rate * 1.0e6;
+        // The work repeats every 16,384 samples: the least time of each place in that period
+        // over the rounds is the callback's own work, without the machine's other load.
+        const size_t perRound = 16384 / 64;
+        std::vector<double> least (perRound, 1.0e30);
+        for (size_t i = 0; i < cb.size(); ++i)
+            least[i % perRound] = std::min (least[i % perRound], cb[i]);
+        std::printf ("  64-sample blocks: engine mean %.1f us, p99 %.1f us, p99/mean %.2f (target <= 3), p99.9 %.1f us "
+                     "= %.1f %% of the %.0f us budget (target <= 25 %%), max %.1f us\n"
+                     "  work alone (least of each place over %zu rounds): mean %.1f us, p99/mean %.2f, p99.9 %.1f us "
+                     "= %.1f %% of the budget\n\n",
+                     mean (cb), percentile (cb, 0.99), percentile (cb, 0.99) / mean (cb), percentile (cb, 0.999),
+                     100.0 * percentile (cb, 0.999) / budget, budget, percentile (cb, 1.0), cb.size() / perRound,
+                     mean (least), percentile (least, 0.99) / mean (least), percentile (least, 0.999),
+                     100.0 * percentile (least, 0.999) / budget);
     }
-    std::filesystem::remove_all (home);
     return 0;
 }

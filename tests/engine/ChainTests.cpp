@@ -201,7 +201,7 @@ TEST (Chain, ReleaseLeavesNoResidueOfEarlierAudio)
     const auto after = processSilence (*p, 48000);
     EXPECT_LT (rms (after.left), 1.0e-6);
     EXPECT_LT (rms (after.right), 1.0e-6);
-    EXPECT_EQ (core (*p).loadTick(), 48000);
+    EXPECT_FALSE (core (*p).switching());
 
     // And it still reverberates.
     processSilence (*p, 70000);

@@ -1,82 +1,173 @@
-#include "engine/ImpulseResponseSchedule.h"
+#include "dsp/Convolution.h"
 #include "tests/engine/ProcessorFixture.h"
+#include "tests/engine/SignalMeasure.h"
 
 using namespace EngineTest;
-namespace schedule = ImpulseResponseSchedule;
+using orvex::ImpulseResponseBank;
+using orvex::ReverbCore;
 
-TEST (SwitchingSchedule, PartitionsComeInOrderOfTheirPosition)
+namespace
 {
-    struct Case
-    {
-        int tick;
-        int partition;
-    };
-    for (const auto c : { Case { 0, 0 }, Case { 1, -1 }, Case { 689, -1 }, Case { 690, 1 }, Case { 1380, 2 }, Case { 2070, 3 },
-                          Case { 2760, 4 }, Case { 53130, 77 }, Case { 53560, -1 }, Case { 53578, 78 }, Case { 106296, 689 },
-                          Case { 106381, -1 }, Case { 106382, -1 }, Case { -1, -1 } })
-        EXPECT_EQ (schedule::partitionAt (c.tick), c.partition) << "tick " << c.tick;
+constexpr auto longestSwitch = ReverbCore::longestSwitch;
 
-    // A full load: every partition at least once, 145 and 489 twice, 692 loads in all.
-    std::vector<int> loads ((size_t) schedule::numPartitions);
-    int total = 0, lastTick = -1;
-    for (int v = 0; v < schedule::loadTicks; ++v)
+const float* entryLeft (const ImpulseResponseBank& bank, int plate, int time) { return bank.left (plate, time)[0].data(); }
+
+// Host samples until the core's switch ends, processing silence in blocks of blockSize.
+size_t samplesUntilSwitched (Processor& p, int blockSize)
+{
+    size_t n = 0;
+    while (core (p).switching() && n <= 2 * longestSwitch)
     {
-        if (const int p = schedule::partitionAt (v); p >= 0)
-        {
-            ++loads[(size_t) p];
-            ++total;
-            lastTick = v;
-        }
+        processSilence (p, (size_t) blockSize, blockSize);
+        n += (size_t) blockSize;
     }
-    EXPECT_EQ (total, 692);
-    EXPECT_EQ (lastTick, 106296);
-    for (int p = 0; p < schedule::numPartitions; ++p)
-        EXPECT_EQ (loads[(size_t) p], p == 145 || p == 489 ? 2 : 1) << "partition " << p;
+    return n;
 }
 
-TEST (Switching, LoadRunsWithTheSamplesAndRestartsOnlyOnAChange)
+// A reverb core on a bank of its own, fed stereo input in blocks of 64 samples.
+struct OwnCore
+{
+    double hostRate;
+    std::shared_ptr<ImpulseResponseBank> bank;
+    std::unique_ptr<ReverbCore> core = std::make_unique<ReverbCore>();
+    int plate = 2, time = 2;
+
+    OwnCore (double rate, std::shared_ptr<ImpulseResponseBank> b) : hostRate (rate), bank (std::move (b))
+    {
+        core->prepare (rate, bank);
+    }
+
+    // Processes x[from, to) into out.
+    void process (const Audio& x, Audio& out, size_t from, size_t to)
+    {
+        for (size_t start = from; start < to; start += ReverbCore::maxBlock)
+        {
+            const int n = (int) std::min<size_t> (ReverbCore::maxBlock, to - start);
+            core->setBlockTargets (false, (float) plate, (float) time);
+            StereoSample s[ReverbCore::maxBlock];
+            for (int i = 0; i < n; ++i)
+                s[i] = { x.left[start + (size_t) i], x.right[start + (size_t) i] };
+            core->process (s, n);
+            for (int i = 0; i < n; ++i)
+            {
+                out.left[start + (size_t) i] = s[i].left;
+                out.right[start + (size_t) i] = s[i].right;
+            }
+        }
+    }
+};
+
+// The uniformly partitioned core the engine had before: 4 + 686 partitions of 512
+// samples, the tails' output lined up by the delay their 511-sample latency asks for.
+struct UniformCore
+{
+    Convolution<float, 512, 4> headLeft, headRight;
+    Convolution<float, 512, 686> tailLeft, tailRight;
+    Delay align;
+    Vibrato vibrato;
+    ReverbCore::Rate rate;
+    std::uint64_t counter = 0;
+
+    UniformCore (const ReverbCore::Rate& r, double hostRate, const orvex::ImpulseResponse& left,
+                 const orvex::ImpulseResponse& right)
+        : rate (r)
+    {
+        vibrato.prepare ((float) r.rate, (int) hostRate);
+        align.prepare ((int) hostRate);
+        align.delay = (float) (2048.0 - 4.0 * 0.001 * r.rate - Vibrato::centreMs * 0.001 * r.rate);
+        for (size_t k = 0; k < 690; ++k)
+        {
+            if (k < 4)
+            {
+                headLeft.load_partition (k, left[k]);
+                headRight.load_partition (k, right[k]);
+            }
+            else
+            {
+                tailLeft.load_partition (k - 4, left[k]);
+                tailRight.load_partition (k - 4, right[k]);
+            }
+        }
+    }
+
+    void process (const Audio& x, Audio& out)
+    {
+        for (size_t t = 0; t < x.size(); ++t)
+        {
+            if (t % ReverbCore::maxBlock == 0)
+                vibrato.setBlockTargets (rate.rate, false);
+            StereoSample y;
+            if (counter == 0)
+            {
+                const StereoSample head { headLeft.processed (x.left[t]), headRight.processed (x.right[t]) };
+                const StereoSample tail { tailLeft.processed (x.left[t]), tailRight.processed (x.right[t]) };
+                y = (vibrato.processed (align.processed (tail)) + head) * rate.gain;
+            }
+            if (++counter == rate.factor)
+                counter = 0;
+            out.left[t] = y.left;
+            out.right[t] = y.right;
+        }
+    }
+};
+} // namespace
+
+TEST (Switching, ASelectionIsReadFromTheBankAndComesInOnlyOnAChange)
 {
     auto p = makePrepared (48000.0);
     EXPECT_EQ (core (*p).plate(), -1);
     EXPECT_EQ (core (*p).time(), -1);
 
-    // The first block selects the default entry (plate 2, time 2) and starts loading.
+    // The first block selects the default entry (plate 2, time 2) and loads it at once,
+    // reading it where the bank holds it.
     processSilence (*p, 512);
     EXPECT_EQ (core (*p).plate(), 2);
     EXPECT_EQ (core (*p).time(), 2);
-    EXPECT_EQ (core (*p).loadTick(), 512);
-    EXPECT_TRUE (core (*p).stagedLeft() == core (*p).bank()->left (2, 2));
+    EXPECT_FALSE (core (*p).switching());
+    EXPECT_EQ (core (*p).selectedLeft(), entryLeft (*core (*p).bank(), 2, 2));
 
-    // Finished after exactly 106,382 samples; odd block sizes do not matter.
-    processSilence (*p, 106381 - 512, 333);
-    EXPECT_EQ (core (*p).loadTick(), 106381);
-    processSilence (*p, 1);
-    EXPECT_EQ (core (*p).loadTick(), -1);
-
-    // An unchanged selection does not restart.
-    processSilence (*p, 1024);
-    EXPECT_EQ (core (*p).loadTick(), -1);
-
-    // A change in a block of zero samples copies and resets, but loads nothing.
+    // A change in a block of zero samples selects, but only samples advance the switch.
     setParameter (*p, ParameterIds::time, 3.0f);
     juce::AudioBuffer<float> empty (2, 0);
     juce::MidiBuffer midi;
     p->processBlock (empty, midi);
-    EXPECT_EQ (core (*p).loadTick(), 0);
     EXPECT_EQ (core (*p).time(), 3);
-    EXPECT_TRUE (core (*p).stagedLeft() == core (*p).bank()->left (2, 3));
+    EXPECT_TRUE (core (*p).switching());
+    EXPECT_EQ (core (*p).selectedLeft(), entryLeft (*core (*p).bank(), 2, 3));
+    EXPECT_LE (samplesUntilSwitched (*p, 333), longestSwitch);
 
-    // Time 3, then back to 2 in consecutive blocks: two complete restarts.
-    processSilence (*p, 100);
-    EXPECT_EQ (core (*p).loadTick(), 100);
+    // An unchanged selection does not switch again.
+    processSilence (*p, 1024);
+    EXPECT_FALSE (core (*p).switching());
+
+    // Time 3, then back to 2 in the next block: the second waits for the first.
     setParameter (*p, ParameterIds::time, 2.0f);
     processSilence (*p, 64);
-    EXPECT_EQ (core (*p).loadTick(), 64);
-    EXPECT_TRUE (core (*p).stagedLeft() == core (*p).bank()->left (2, 2));
+    setParameter (*p, ParameterIds::time, 3.0f);
+    processSilence (*p, 64);
+    EXPECT_EQ (core (*p).selectedLeft(), entryLeft (*core (*p).bank(), 2, 3));
+    const auto both = samplesUntilSwitched (*p, 512) + 128;
+    EXPECT_GT (both, longestSwitch / 2);
+    EXPECT_LE (both, 2 * longestSwitch);
+}
 
-    // A load in progress continues across blocks while the selection stays.
-    processSilence (*p, 1000);
-    EXPECT_EQ (core (*p).loadTick(), 1064);
+// At every rate (the core at a fraction of the host rate from 80 kHz) a switch ends
+// within the same host time, whatever the host's blocks.
+TEST (Switching, EndsWithinTheLoadTimeAtEveryRate)
+{
+    for (const double rate : { 22050.0, 44100.0, 48000.0, 64000.0, 96000.0, 192000.0, 384000.0 })
+    {
+        auto p = makePrepared (rate);
+        processSilence (*p, 64);
+        for (const int block : { 64, 4096 })
+        {
+            setParameter (*p, ParameterIds::plate, block == 64 ? 1.0f : 3.0f);
+            processSilence (*p, (size_t) block, block);
+            const auto n = (size_t) block + samplesUntilSwitched (*p, block);
+            EXPECT_LE (n, longestSwitch + (size_t) block) << rate << " Hz, blocks of " << block;
+            EXPECT_GT (n, longestSwitch / 2) << rate << " Hz, blocks of " << block;
+        }
+    }
 }
 
 TEST (Switching, RawValuesOutsideTheBankAreHeldInside)
@@ -102,16 +193,142 @@ TEST (Switching, RawValuesOutsideTheBankAreHeldInside)
     }
 }
 
-TEST (Switching, AnUnchangedSelectionIsNotCopiedAgain)
+// Under steady noise, a switch from a silent entry to one of a single tap: the tap's
+// share of the output (against a core that always had it) rises to one, earlier taps
+// sooner, every tap wholly in within the load time.
+TEST (Switching, EarlierPartsOfTheResponseComeInFirst)
 {
-    OwnEngine e (48000.0);
-    e.processSilence (512);
-    const float staged = e.engine->core().stagedLeft()[0][0];
+    constexpr double rate = 48000.0;
+    // The switch comes once the input has reached the last tap.
+    constexpr size_t switchAt = 320000, window = 480;
+    auto bank = std::make_shared<ImpulseResponseBank> (rate);
+    bank->left (0, 0) = {};
+    bank->right (0, 0) = {};
+    const Audio x = noise (switchAt + longestSwitch + 24000, 0.3f, 5);
 
-    // The entry changes under the engine: only a new selection would copy it again.
-    e.bank->left (2, 2)[0][0] = staged + 1234.0f;
-    e.processSilence (1024);
-    EXPECT_EQ (e.engine->core().stagedLeft()[0][0], staged);
+    std::vector<size_t> halfIn, wholeIn;
+    for (const size_t tap : { 700u, 3000u, 20000u, 300000u }) // the head, then a tap in each group of the tails
+    {
+        bank->left (1, 0) = {};
+        bank->right (1, 0) = {};
+        bank->left (1, 0)[tap / 512][tap % 512] = 1.0f;
+        bank->right (1, 0)[tap / 512][tap % 512] = 1.0f;
+
+        OwnCore switched (rate, bank), always (rate, bank);
+        switched.plate = 0;
+        switched.time = always.time = 0;
+        always.plate = 1;
+        Audio y (x.size()), reference (x.size());
+        switched.process (x, y, 0, switchAt);
+        switched.plate = 1;
+        switched.process (x, y, switchAt, x.size());
+        always.process (x, reference, 0, x.size());
+
+        size_t half = 0, whole = 0;
+        for (size_t w = switchAt / window; (w + 1) * window <= x.size(); ++w)
+        {
+            double cross = 0.0, energy = 0.0;
+            for (size_t t = w * window; t < (w + 1) * window; ++t)
+            {
+                cross += (double) y.left[t] * reference.left[t];
+                energy += (double) reference.left[t] * reference.left[t];
+            }
+            const double share = energy > 0.0 ? cross / energy : 0.0;
+            if (half == 0 && share >= 0.5)
+                half = w * window - switchAt;
+            if (share < 0.999)
+                whole = (w + 1) * window - switchAt;
+        }
+        halfIn.push_back (half);
+        wholeIn.push_back (whole);
+        EXPECT_GT (half, 0u) << "tap " << tap;
+        EXPECT_LE (whole, longestSwitch) << "tap " << tap;
+    }
+    for (size_t i = 1; i < halfIn.size(); ++i)
+        EXPECT_LT (halfIn[i - 1], halfIn[i]) << "part " << i;
+}
+
+// Once a switch is in, the core's output is the uniformly partitioned core's with the
+// new response, to float rounding; at rates with either tail partition and decimation.
+TEST (Switching, OnceInTheOutputEqualsTheUniformEngines)
+{
+    for (const double rate : { 48000.0, 72000.0, 96000.0 })
+    {
+        auto bank = std::make_shared<ImpulseResponseBank> (rate);
+        OwnCore c (rate, bank);
+        c.plate = 2;
+        c.time = 6;
+        const size_t switchAt = (size_t) rate / 2;
+        const Audio x = noise (switchAt + longestSwitch + (size_t) rate, 0.3f, 9);
+        Audio y (x.size()), expected (x.size());
+        c.process (x, y, 0, switchAt);
+        c.plate = 1;
+        c.time = 5;
+        size_t done = switchAt;
+        while (done < x.size() && (done == switchAt || c.core->switching()))
+        {
+            c.process (x, y, done, done + ReverbCore::maxBlock);
+            done += ReverbCore::maxBlock;
+        }
+        ASSERT_LE (done - switchAt, longestSwitch) << rate;
+        c.process (x, y, done, x.size());
+
+        auto uniform = std::make_unique<UniformCore> (c.core->rate(), rate, bank->left (1, 5), bank->right (1, 5));
+        uniform->process (x, expected);
+
+        // From when the delays behind the tails hold only the new response's output.
+        const size_t from = done + (size_t) (0.05 * rate);
+        double peak = 0.0, difference = 0.0;
+        for (size_t t = from; t < x.size(); ++t)
+        {
+            peak = std::max ({ peak, (double) std::abs (expected.left[t]), (double) std::abs (expected.right[t]) });
+            difference = std::max ({ difference, (double) std::abs (y.left[t] - expected.left[t]),
+                                     (double) std::abs (y.right[t] - expected.right[t]) });
+        }
+        EXPECT_GT (peak, 0.1) << rate;
+        EXPECT_LE (difference, 1.0e-5 * peak) << rate << " Hz, tail partition " << c.core->tailFirstPartition();
+    }
+}
+
+// A Plate change under a steady 220 Hz sine at -10 dBFS: above 1.5 kHz the output stays
+// below -90 dBFS before, during and after the switch (no steps, so no crackle).
+TEST (Switching, APlateChangeUnderASineAddsNoCrackle)
+{
+    constexpr double rate = 48000.0;
+    OwnEngine e (rate);
+    using orvex::Parameter;
+    e.values[Parameter::mix] = 1.0f;
+    e.values[Parameter::modulate] = 0.0f;
+    e.values[Parameter::plate] = 2.0f; // EMT
+    e.values[Parameter::time] = 3.0f;  // 3 s
+
+    const size_t changeAt = 5 * 48000, length = changeAt + longestSwitch + 48000;
+    Audio audio (length);
+    const double amplitude = std::pow (10.0, -10.0 / 20.0);
+    for (size_t t = 0; t < length; ++t)
+        audio.left[t] = audio.right[t] = (float) (amplitude * std::sin (2.0 * M_PI * 220.0 * (double) t / rate));
+
+    Audio before (changeAt), after (length - changeAt);
+    std::copy_n (audio.left.begin(), changeAt, before.left.begin());
+    std::copy_n (audio.right.begin(), changeAt, before.right.begin());
+    std::copy (audio.left.begin() + (long) changeAt, audio.left.end(), after.left.begin());
+    std::copy (audio.right.begin() + (long) changeAt, audio.right.end(), after.right.begin());
+    e.process (before);
+    e.values[Parameter::plate] = 1.0f; // Drum
+    e.process (after);
+    EXPECT_FALSE (e.engine->core().switching());
+
+    for (const auto* channel : { &after.left, &after.right })
+    {
+        std::vector<float> y (before.left.end() - 48000, before.left.end());
+        if (channel == &after.right)
+            y.assign (before.right.end() - 48000, before.right.end());
+        y.insert (y.end(), channel->begin(), channel->end());
+        const auto levels = SignalMeasure::highBandLevels (y, rate);
+        // From when the high-pass has settled (it starts on a sine already running).
+        const auto loudest = std::max_element (levels.begin() + 20, levels.end());
+        EXPECT_LT (*loudest, -90.0) << "window " << (loudest - levels.begin()) << " of " << levels.size();
+    }
 }
 
 TEST (Switching, PartitionsReachTheirPlaceInTheResponse)
@@ -130,8 +347,8 @@ TEST (Switching, PartitionsReachTheirPlaceInTheResponse)
     for (size_t i = 0; i < std::size (positions); ++i)
         left[positions[i] / 512][positions[i] % 512] = heights[i];
 
-    e.processSilence (120000); // loads all partitions, settles the controls
-    ASSERT_EQ (e.engine->core().loadTick(), -1);
+    e.processSilence (120000); // settles the controls
+    ASSERT_FALSE (e.engine->core().switching());
 
     Audio impulse (360000);
     impulse.left[0] = 0.01f;

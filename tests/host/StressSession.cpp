@@ -241,10 +241,10 @@ private:
 float outputBound (float inputGainDb, float outputGainDb)
 {
     // Dry path at unity; the wet sum is scaled by -24 dB, 0.71 and the input gain; 160 leaves room
-    // for the impulse responses' gain and the drive's compensation (a unit impulse every 97
-    // samples lines up with the densest plates' strongest modes: up to about 127 times full
-    // scale, seen with seed 1); 2 for the width stage. The bypass crossfade adds at most the
-    // unprocessed input (1).
+    // for the impulse responses' gain and the drive's compensation (full-scale noise or a unit
+    // impulse every 97 samples, the whole response playing from the first block after a
+    // prepare, meets the densest plates' strongest modes: up to about 127 times full scale);
+    // 2 for the width stage. The bypass crossfade adds at most the unprocessed input (1).
     const auto gain = [] (float db) { return std::pow (10.0f, 0.05f * db); };
     const float dry = 1.0f;
     const float wet = 0.06309573f * 0.71f * gain (inputGainDb) * 160.0f;

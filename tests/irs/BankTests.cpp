@@ -188,6 +188,36 @@ TEST (ImpulseResponseBank, RepreparingKeepsNothingOfTheEarlierRateAndThreadsChan
     EXPECT_TRUE (banksEqual (*Probe::bankOf (*reprepared), *sequential));
 }
 
+// Instances at one rate share one bank (a further instance decodes nothing), rates are
+// kept apart, and the bank goes with the last instance holding it.
+TEST (ImpulseResponseBank, InstancesShareOneBankPerRateFreedWithTheLast)
+{
+    auto first = std::make_unique<OrvexPlateProcessor>();
+    auto second = std::make_unique<OrvexPlateProcessor>();
+    auto other = std::make_unique<OrvexPlateProcessor>();
+    first->prepareToPlay (48000.0, 512);
+    second->prepareToPlay (48000.0, 256);
+    other->prepareToPlay (44100.0, 512);
+    EXPECT_EQ (Probe::bankOf (*first), Probe::bankOf (*second));
+    EXPECT_NE (Probe::bankOf (*first), Probe::bankOf (*other));
+    EXPECT_EQ (Probe::bankOf (*other)->rateFactor(), 1.0);
+
+    const std::weak_ptr<const Probe::Bank> at48k = Probe::Bank::shared (48000.0);
+    const std::weak_ptr<const Probe::Bank> at44k = Probe::Bank::shared (44100.0);
+    EXPECT_EQ (at48k.lock().get(), Probe::bankOf (*first));
+
+    // Re-prepared at another rate, an instance lets go of its old bank.
+    first->prepareToPlay (44100.0, 512);
+    EXPECT_EQ (Probe::bankOf (*first), Probe::bankOf (*other));
+    EXPECT_FALSE (at48k.expired());
+    second.reset();
+    EXPECT_TRUE (at48k.expired());
+    first.reset();
+    EXPECT_FALSE (at44k.expired());
+    other.reset();
+    EXPECT_TRUE (at44k.expired());
+}
+
 TEST (ImpulseResponseBank, BytesThatDoNotDecodeLeaveEntriesAndRateFactorAlone)
 {
     auto processor = std::make_unique<Probe::Loader>();

@@ -1,0 +1,331 @@
+// The built plug-in as a host runs it, through lilv (the same hosting code for every plug-in).
+//
+//   plugin_bench cpu <bundle> [seconds]
+//       Ours (EMT 8 s, Mix 50 %) against Debian's dragonfly-reverb-lv2 plate (algorithm at its
+//       default, Nested; decay 8 s; the rest at defaults), both in this process, over the same
+//       stereo noise at 48 kHz in 256-sample blocks, alternating every 16,384 samples. Measures
+//       the thread CPU time inside the run calls, and each one's start-up (instantiate and
+//       activate, then the first block) as process CPU time, which counts decoding threads.
+//   plugin_bench memory <bundle>
+//       VmRSS with 1, 2 and 8 instances of ours, each activated at 48 kHz and run for a block;
+//       and the time to instantiate and activate each further instance.
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr const char* oursUri = "https://quillmar.audio/plugins/orvex-plate";
+constexpr const char* peerUri = "urn:dragonfly:plate";
+
+double clockMicroseconds (clockid_t clock)
+{
+    timespec ts {};
+    clock_gettime (clock, &ts);
+    return (double) ts.tv_sec * 1.0e6 + (double) ts.tv_nsec * 1.0e-3;
+}
+
+double threadMicroseconds() { return clockMicroseconds (CLOCK_THREAD_CPUTIME_ID); }
+double processMicroseconds() { return clockMicroseconds (CLOCK_PROCESS_CPUTIME_ID); }
+double wallMicroseconds() { return clockMicroseconds (CLOCK_MONOTONIC); }
+
+double residentMegabytes()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind ("VmRSS:", 0) == 0)
+            return std::atof (line.c_str() + 6) / 1024.0;
+    return 0.0;
+}
+
+// The features every plug-in here asks for: URIDs, options with the block lengths, bounded blocks.
+struct Host
+{
+    std::vector<std::string> uris;
+    LV2_URID_Map map { this, [] (LV2_URID_Map_Handle h, const char* uri) -> LV2_URID {
+                          auto& list = static_cast<Host*> (h)->uris;
+                          for (size_t i = 0; i < list.size(); ++i)
+                              if (list[i] == uri)
+                                  return (LV2_URID) i + 1;
+                          list.emplace_back (uri);
+                          return (LV2_URID) list.size();
+                      } };
+    int32_t maxBlock = 4096, minBlock = 1, nominalBlock = 256;
+    float sampleRate = (float) rate;
+    std::vector<LV2_Options_Option> options;
+    LV2_Feature mapFeature { LV2_URID__map, &map };
+    LV2_Feature optionsFeature { LV2_OPTIONS__options, nullptr };
+    LV2_Feature bounded { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    // Work is done at once, on the calling thread (a plug-in that asks for the worker
+    // schedules nothing while its controls stay put).
+    LilvInstance* working = nullptr;
+    LV2_Worker_Schedule schedule { this, [] (LV2_Worker_Schedule_Handle h, uint32_t size, const void* data) {
+                                      auto* host = static_cast<Host*> (h);
+                                      if (host->working == nullptr)
+                                          return LV2_WORKER_ERR_UNKNOWN;
+                                      auto* worker = static_cast<const LV2_Worker_Interface*> (
+                                          lilv_instance_get_extension_data (host->working, LV2_WORKER__interface));
+                                      if (worker == nullptr || worker->work == nullptr)
+                                          return LV2_WORKER_ERR_UNKNOWN;
+                                      auto respond = [] (LV2_Worker_Respond_Handle, uint32_t, const void*) { return LV2_WORKER_SUCCESS; };
+                                      return worker->work (lilv_instance_get_handle (host->working), respond, nullptr, size, data);
+                                  } };
+    LV2_Feature workerFeature { LV2_WORKER__schedule, &schedule };
+    const LV2_Feature* features[5] { &mapFeature, &optionsFeature, &bounded, &workerFeature, nullptr };
+
+    explicit Host (int blockSize)
+    {
+        nominalBlock = blockSize;
+        const LV2_URID intType = urid (LV2_ATOM__Int), floatType = urid (LV2_ATOM__Float);
+        options = {
+            { LV2_OPTIONS_INSTANCE, 0, urid (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlock },
+            { LV2_OPTIONS_INSTANCE, 0, urid (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minBlock },
+            { LV2_OPTIONS_INSTANCE, 0, urid (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), intType, &nominalBlock },
+            { LV2_OPTIONS_INSTANCE, 0, urid ("http://lv2plug.in/ns/ext/parameters#sampleRate"), sizeof (float), floatType, &sampleRate },
+            { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+        };
+        optionsFeature.data = options.data();
+    }
+
+    LV2_URID urid (const char* uri) { return map.map (map.handle, uri); }
+};
+
+// One plug-in instance with every port connected: stereo audio in and out, controls at
+// their defaults unless set, atom ports with empty sequences.
+struct Instance
+{
+    LilvInstance* instance = nullptr;
+    std::vector<float> controls;
+    std::vector<std::vector<float>> audioIn, audioOut;
+    std::vector<std::vector<uint8_t>> atomIn, atomOut;
+    LV2_URID sequenceType = 0, chunkType = 0;
+
+    Instance (LilvWorld* world, const LilvPlugin* plugin, Host& host, int blockSize,
+              const std::vector<std::pair<std::string, float>>& settings)
+    {
+        instance = lilv_plugin_instantiate (plugin, rate, host.features);
+        if (instance == nullptr)
+            return;
+        sequenceType = host.urid (LV2_ATOM__Sequence);
+        chunkType = host.urid (LV2_ATOM__Chunk);
+        LilvNode* audioClass = lilv_new_uri (world, LILV_URI_AUDIO_PORT);
+        LilvNode* controlClass = lilv_new_uri (world, LILV_URI_CONTROL_PORT);
+        LilvNode* atomClass = lilv_new_uri (world, LV2_ATOM__AtomPort);
+        LilvNode* inputClass = lilv_new_uri (world, LILV_URI_INPUT_PORT);
+
+        const uint32_t ports = lilv_plugin_get_num_ports (plugin);
+        controls.assign (ports, 0.0f);
+        audioIn.reserve (ports);
+        audioOut.reserve (ports);
+        atomIn.reserve (ports);
+        atomOut.reserve (ports);
+        for (uint32_t p = 0; p < ports; ++p)
+        {
+            const LilvPort* port = lilv_plugin_get_port_by_index (plugin, p);
+            const bool input = lilv_port_is_a (plugin, port, inputClass);
+            if (lilv_port_is_a (plugin, port, audioClass))
+            {
+                auto& list = input ? audioIn : audioOut;
+                list.emplace_back ((size_t) blockSize, 0.0f);
+                lilv_instance_connect_port (instance, p, list.back().data());
+            }
+            else if (lilv_port_is_a (plugin, port, atomClass))
+            {
+                auto& list = input ? atomIn : atomOut;
+                list.emplace_back (65536, 0);
+                lilv_instance_connect_port (instance, p, list.back().data());
+            }
+            else
+            {
+                LilvNode* value = nullptr;
+                lilv_port_get_range (plugin, port, &value, nullptr, nullptr);
+                controls[p] = value != nullptr ? lilv_node_as_float (value) : 0.0f;
+                lilv_node_free (value);
+                const std::string symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
+                for (const auto& [name, v] : settings)
+                    if (symbol == name)
+                        controls[p] = v;
+                lilv_instance_connect_port (instance, p, &controls[p]);
+            }
+        }
+        for (auto* node : { audioClass, controlClass, atomClass, inputClass })
+            lilv_node_free (node);
+        host.working = instance;
+        lilv_instance_activate (instance);
+    }
+
+    ~Instance()
+    {
+        if (instance != nullptr)
+        {
+            lilv_instance_deactivate (instance);
+            lilv_instance_free (instance);
+        }
+    }
+
+    void run (const float* left, const float* right, int n)
+    {
+        std::copy_n (left, n, audioIn[0].data());
+        std::copy_n (audioIn.size() > 1 ? right : left, n, audioIn[audioIn.size() > 1 ? 1 : 0].data());
+        for (auto& a : atomIn)
+        {
+            auto* seq = reinterpret_cast<LV2_Atom_Sequence*> (a.data());
+            seq->atom.size = sizeof (LV2_Atom_Sequence_Body);
+            seq->atom.type = sequenceType;
+            seq->body.unit = 0;
+            seq->body.pad = 0;
+        }
+        for (auto& a : atomOut)
+        {
+            auto* atom = reinterpret_cast<LV2_Atom*> (a.data());
+            atom->size = (uint32_t) (a.size() - sizeof (LV2_Atom));
+            atom->type = chunkType;
+        }
+        lilv_instance_run (instance, (uint32_t) n);
+    }
+};
+
+const LilvPlugin* findPlugin (LilvWorld* world, const char* uri)
+{
+    LilvNode* node = lilv_new_uri (world, uri);
+    const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), node);
+    lilv_node_free (node);
+    if (plugin == nullptr)
+        std::fprintf (stderr, "plug-in %s not found\n", uri);
+    return plugin;
+}
+
+// Our controls by their LV2 symbols (the parameters' plain values).
+const std::vector<std::pair<std::string, float>> oursSettings { { "Plate", 2.0f }, { "Time", 6.0f }, { "Mix", 0.5f } };
+const std::vector<std::pair<std::string, float>> peerSettings { { "decay", 8.0f } };
+
+std::vector<float> noise (size_t length, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> d (-0.3f, 0.3f);
+    std::vector<float> x (length);
+    for (auto& v : x)
+        v = d (rng);
+    return x;
+}
+
+int cpu (LilvWorld* world, double seconds)
+{
+    constexpr int block = 256;
+    Host host (block);
+    const LilvPlugin* plugins[2] = { findPlugin (world, oursUri), findPlugin (world, peerUri) };
+    if (plugins[0] == nullptr || plugins[1] == nullptr)
+        return 1;
+    const char* names[2] = { "ours", "dragonfly plate" };
+    const auto left = noise (1 << 20, 1), right = noise (1 << 20, 2);
+
+    std::unique_ptr<Instance> instances[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        const double wall = wallMicroseconds(), process = processMicroseconds();
+        instances[k] = std::make_unique<Instance> (world, plugins[k], host, block, k == 0 ? oursSettings : peerSettings);
+        if (instances[k]->instance == nullptr)
+            return 1;
+        const double startCpu = processMicroseconds() - process, startWall = wallMicroseconds() - wall;
+        const double firstBlock = processMicroseconds();
+        instances[k]->run (left.data(), right.data(), block);
+        std::printf ("start-up %-16s instantiate + activate: %7.1f ms CPU (%7.1f ms wall); first block %6.2f ms CPU\n",
+                     names[k], startCpu / 1000.0, startWall / 1000.0, (processMicroseconds() - firstBlock) / 1000.0);
+    }
+
+    constexpr size_t chunk = 16384;
+    const auto total = (size_t) (seconds * rate);
+    double spent[2] = {};
+    std::vector<double> ratios;
+    for (size_t position = 0; position < total; position += chunk)
+    {
+        double chunkTime[2] = {};
+        for (int k = 0; k < 2; ++k)
+            for (size_t done = 0; done < chunk; done += block)
+            {
+                const size_t at = (position + done) % (left.size() - block);
+                const double start = threadMicroseconds();
+                instances[k]->run (left.data() + at, right.data() + at, block);
+                chunkTime[k] += threadMicroseconds() - start;
+            }
+        spent[0] += chunkTime[0];
+        spent[1] += chunkTime[1];
+        ratios.push_back (chunkTime[0] / chunkTime[1]);
+    }
+    std::sort (ratios.begin(), ratios.end());
+    const double audio = (double) ((total + chunk - 1) / chunk * chunk) / rate;
+    std::printf ("%.0f s of stereo noise, 256-sample blocks at 48 kHz, thread CPU time in the run calls:\n"
+                 "  ours %.3f s (%.2f %% of a core), dragonfly plate %.3f s (%.2f %%): ours / peer %.2fx "
+                 "(median over alternating pairs %.2fx; target <= 3.0x)\n",
+                 audio, spent[0] * 1.0e-6, 100.0 * spent[0] * 1.0e-6 / audio, spent[1] * 1.0e-6,
+                 100.0 * spent[1] * 1.0e-6 / audio, spent[0] / spent[1], ratios[ratios.size() / 2]);
+    return 0;
+}
+
+int memory (LilvWorld* world)
+{
+    constexpr int block = 256;
+    Host host (block);
+    const LilvPlugin* plugin = findPlugin (world, oursUri);
+    if (plugin == nullptr)
+        return 1;
+    const auto left = noise (block, 1), right = noise (block, 2);
+    const double before = residentMegabytes();
+    std::vector<std::unique_ptr<Instance>> instances;
+    double one = 0.0;
+    std::printf ("VmRSS before any instance: %.1f MB\n", before);
+    for (int count = 1; count <= 8; ++count)
+    {
+        const double wall = wallMicroseconds(), process = processMicroseconds();
+        instances.push_back (std::make_unique<Instance> (world, plugin, host, block, oursSettings));
+        const double prepareMs = (wallMicroseconds() - wall) / 1000.0, prepareCpu = (processMicroseconds() - process) / 1000.0;
+        instances.back()->run (left.data(), right.data(), block);
+        const double rss = residentMegabytes();
+        if (count == 1)
+            one = rss;
+        std::printf ("%d instance%s: VmRSS %.1f MB; instantiate + activate of this one %.2f ms wall (%.2f ms CPU)%s\n", count,
+                     count == 1 ? " " : "s", rss, prepareMs, prepareCpu,
+                     count == 1 ? "" : (" ; per further instance " + std::to_string ((rss - one) / (count - 1)) + " MB").c_str());
+    }
+    std::printf ("Targets: each instance after the first adds at most 20 MB; a further instance's prepare under 10 ms.\n");
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::fprintf (stderr, "usage: plugin_bench cpu|memory <our LV2 bundle> [seconds]\n");
+        return 2;
+    }
+    LilvWorld* world = lilv_world_new();
+    lilv_world_load_all (world);
+    std::string bundle = argv[2];
+    if (bundle.back() != '/')
+        bundle += '/';
+    LilvNode* bundleNode = lilv_new_file_uri (world, nullptr, bundle.c_str());
+    lilv_world_load_bundle (world, bundleNode);
+    lilv_node_free (bundleNode);
+
+    const int result = std::strcmp (argv[1], "cpu") == 0 ? cpu (world, argc > 3 ? std::atof (argv[3]) : 120.0) : memory (world);
+    lilv_world_free (world);
+    return result;
+}

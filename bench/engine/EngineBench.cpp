@@ -6,6 +6,7 @@
 //   engine_bench [seconds-per-measurement [rate ...]]
 
 #include "dsp/Convolution.h"
+#include "bench/support/Measures.h"
 #include "engine/ReverbEngine.h"
 
 #include <algorithm>
@@ -22,40 +23,7 @@
 
 namespace
 {
-// CPU time of this thread: other work on the shared machine does not count.
-double threadMicroseconds()
-{
-    timespec ts {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec * 1.0e6 + (double) ts.tv_nsec * 1.0e-3;
-}
-
-std::vector<float> noise (size_t length, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> d (-0.3f, 0.3f);
-    std::vector<float> x (length);
-    for (auto& v : x)
-        v = d (rng);
-    return x;
-}
-
-double wallMicroseconds()
-{
-    timespec ts {};
-    clock_gettime (CLOCK_MONOTONIC, &ts);
-    return (double) ts.tv_sec * 1.0e6 + (double) ts.tv_nsec * 1.0e-3;
-}
-
-double residentMegabytes()
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-    while (std::getline (status, line))
-        if (line.rfind ("VmRSS:", 0) == 0)
-            return std::atof (line.c_str() + 6) / 1024.0;
-    return 0.0;
-}
+using namespace bench;
 
 double percentile (std::vector<double> v, double p)
 {

@@ -9,6 +9,8 @@
 //   plugin_bench memory <bundle>
 //       VmRSS with 1, 2 and 8 instances of ours, each activated at 48 kHz and run for a block;
 //       and the time to instantiate and activate each further instance.
+#include "bench/support/Measures.h"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -30,30 +32,11 @@
 
 namespace
 {
+using namespace bench;
+
 constexpr double rate = 48000.0;
 constexpr const char* oursUri = "https://quillmar.audio/plugins/orvex-plate";
 constexpr const char* peerUri = "urn:dragonfly:plate";
-
-double clockMicroseconds (clockid_t clock)
-{
-    timespec ts {};
-    clock_gettime (clock, &ts);
-    return (double) ts.tv_sec * 1.0e6 + (double) ts.tv_nsec * 1.0e-3;
-}
-
-double threadMicroseconds() { return clockMicroseconds (CLOCK_THREAD_CPUTIME_ID); }
-double processMicroseconds() { return clockMicroseconds (CLOCK_PROCESS_CPUTIME_ID); }
-double wallMicroseconds() { return clockMicroseconds (CLOCK_MONOTONIC); }
-
-double residentMegabytes()
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-    while (std::getline (status, line))
-        if (line.rfind ("VmRSS:", 0) == 0)
-            return std::atof (line.c_str() + 6) / 1024.0;
-    return 0.0;
-}
 
 // The features every plug-in here asks for: URIDs, options with the block lengths, bounded blocks.
 struct Host
@@ -215,16 +198,6 @@ const LilvPlugin* findPlugin (LilvWorld* world, const char* uri)
 // Our controls by their LV2 symbols (the parameters' plain values).
 const std::vector<std::pair<std::string, float>> oursSettings { { "Plate", 2.0f }, { "Time", 6.0f }, { "Mix", 0.5f } };
 const std::vector<std::pair<std::string, float>> peerSettings { { "decay", 8.0f } };
-
-std::vector<float> noise (size_t length, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> d (-0.3f, 0.3f);
-    std::vector<float> x (length);
-    for (auto& v : x)
-        v = d (rng);
-    return x;
-}
 
 int cpu (LilvWorld* world, double seconds)
 {

@@ -3,6 +3,7 @@
 #include "dsp/SlicedFFT.h"
 
 #include "AllocationGuard.h"
+#include "tests/engine/SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -414,51 +415,10 @@ TEST (NonUniformConvolution, SwitchBringsEarlyTapsInFirst)
 }
 
 //==============================================================================
-// 8th-order Butterworth high-pass at 1.5 kHz (48 kHz), four biquads.
-class HighPass
-{
-public:
-    HighPass()
-    {
-        constexpr double pi = 3.14159265358979323846;
-        const double k = std::tan (pi * 1500.0 / 48000.0);
-        for (int i = 0; i < 4; ++i)
-        {
-            const double q = 1.0 / (2.0 * std::cos (pi * (2.0 * i + 1.0) / 16.0));
-            const double norm = 1.0 / (1.0 + k / q + k * k);
-            auto& s = stages[i];
-            s.b0 = norm;
-            s.b1 = -2.0 * norm;
-            s.b2 = norm;
-            s.a1 = 2.0 * (k * k - 1.0) * norm;
-            s.a2 = (1.0 - k / q + k * k) * norm;
-        }
-    }
-
-    double operator() (double x)
-    {
-        for (auto& s : stages)
-        {
-            const double y = s.b0 * x + s.z1;
-            s.z1 = s.b1 * x - s.a1 * y + s.z2;
-            s.z2 = s.b2 * x - s.a2 * y;
-            x = y;
-        }
-        return x;
-    }
-
-private:
-    struct Biquad
-    {
-        double b0, b1, b2, a1, a2, z1 = 0.0, z2 = 0.0;
-    };
-    Biquad stages[4];
-};
-
 // Level of the output above 1.5 kHz in 10 ms windows, dBFS (sine-referenced RMS).
 std::vector<double> highBandLevels (const Signal& y)
 {
-    HighPass hp;
+    SignalMeasure::HighPass hp (48000.0);
     std::vector<double> levels;
     constexpr std::size_t window = 480;
     double sum = 0.0;

@@ -22,7 +22,7 @@
 // does the forward transform, the k = 0 term and the inverse transform.
 //
 // Everything is allocated at construction; processed, reset and
-// load_partition allocate nothing. Non-finite samples (input or kernel) are
+// loadPartition allocate nothing. Non-finite samples (input or kernel) are
 // taken as silence, so they cannot poison the history or the kernel.
 template <typename T, std::size_t B, std::size_t N>
 class Convolution
@@ -71,7 +71,7 @@ public:
     // Kernel partition k becomes the spectrum of the given B samples followed
     // by B zeros. Takes effect at the next block end, over all input blocks
     // still in the history. An index outside the kernel is ignored.
-    void load_partition (std::size_t k, const std::array<T, B>& samples) noexcept
+    void loadPartition (std::size_t k, const std::array<T, B>& samples) noexcept
     {
         if (k >= N)
             return;

@@ -19,7 +19,7 @@
 
 class OrvexPlateProcessor;
 
-namespace Utilities
+namespace orvex
 {
 class PresetManager;
 }
@@ -104,7 +104,7 @@ private:
     GainMeter outputMeter;
 
     // The processor's preset manager, which the preset bar lists, loads, saves and deletes through.
-    Utilities::PresetManager* presetManager;
+    orvex::PresetManager* presetManager;
     PresetBox presetBox;
 
     Clip inputClip;

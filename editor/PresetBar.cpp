@@ -49,7 +49,7 @@ void MainWindow::stepPreset (int direction)
 void MainWindow::openSaveOverlay()
 {
     const auto current = presetManager->getCurrentPresetName();
-    saveOverlay.open (Utilities::PresetManager::isUserPresetName (current) ? current : juce::String());
+    saveOverlay.open (orvex::PresetManager::isUserPresetName (current) ? current : juce::String());
 }
 
 // SAVE, REPLACE or Return in the name field. The overlay stays open, with a
@@ -64,13 +64,13 @@ void MainWindow::saveNamedPreset()
         return;
     }
 
-    if (Utilities::PresetManager::isFactoryPresetName (name))
+    if (orvex::PresetManager::isFactoryPresetName (name))
     {
         saveOverlay.failureLine.show ("A FACTORY PRESET HAS THIS NAME");
         return;
     }
 
-    if (Utilities::PresetManager::isUserPresetName (name) && ! saveOverlay.isAskingToReplace())
+    if (orvex::PresetManager::isUserPresetName (name) && ! saveOverlay.isAskingToReplace())
     {
         saveOverlay.askToReplace (name);
         return;
@@ -91,7 +91,7 @@ void MainWindow::saveNamedPreset()
 void MainWindow::openDeleteOverlay()
 {
     const auto name = presetManager->getCurrentPresetName();
-    if (name.isEmpty() || Utilities::PresetManager::isFactoryPresetName (name))
+    if (name.isEmpty() || orvex::PresetManager::isFactoryPresetName (name))
         return;
 
     deleteOverlay.setVisible (true);

@@ -6,7 +6,7 @@ constexpr int markCheckMilliseconds = 100;
 const juce::String modifiedMark { " *" };
 } // namespace
 
-PresetBox::PresetBox (Utilities::PresetManager& manager) : presetManager (manager)
+PresetBox::PresetBox (orvex::PresetManager& manager) : presetManager (manager)
 {
     setJustificationType (juce::Justification::centred);
     setTextWhenNothingSelected ("NO PRESET SELECTED");
@@ -24,7 +24,7 @@ PresetBox::PresetBox (Utilities::PresetManager& manager) : presetManager (manage
 // order the menu shows them, which is also the order the arrows step through.
 void PresetBox::refresh()
 {
-    presets = Utilities::PresetManager::getAllPresets();
+    presets = orvex::PresetManager::getAllPresets();
     clear (juce::dontSendNotification);
     markedId = 0;
 

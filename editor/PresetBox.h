@@ -18,7 +18,7 @@
 class PresetBox : public juce::ComboBox, private juce::Timer
 {
 public:
-    explicit PresetBox (Utilities::PresetManager&);
+    explicit PresetBox (orvex::PresetManager&);
 
     // Lists the presets again (after a save or a delete) and shows the current one.
     void refresh();
@@ -28,7 +28,7 @@ public:
     void showNothing();
 
     // The entries in menu order; an entry's item identifier is its position + 1.
-    const std::vector<Utilities::PresetEntry>& entries() const noexcept { return presets; }
+    const std::vector<orvex::PresetEntry>& entries() const noexcept { return presets; }
     // Position of the current preset among the entries; -1 when there is none.
     int currentPosition() const;
 
@@ -42,8 +42,8 @@ private:
     juce::Label* textLabel() const;
     int positionToShow() const;
 
-    Utilities::PresetManager& presetManager;
-    std::vector<Utilities::PresetEntry> presets;
+    orvex::PresetManager& presetManager;
+    std::vector<orvex::PresetEntry> presets;
     int markedId = 0;
     bool currentDeleted = false;
 

@@ -66,7 +66,7 @@ public:
     std::atomic<std::uint32_t> blocksProcessed { 0 };
 
     // Factory and user presets and the current preset name; saved with the state.
-    Utilities::PresetManager presetManager { parameters };
+    orvex::PresetManager presetManager { parameters };
 
 private:
     void process (juce::AudioBuffer<float>&, const orvex::ParameterValues&) noexcept;

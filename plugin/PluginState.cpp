@@ -19,14 +19,14 @@ std::unique_ptr<juce::XmlElement> xmlFromBlock (const void* data, int sizeInByte
 
     const auto count = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     const auto available = static_cast<juce::uint32> (sizeInBytes - 8);
-    return Utilities::parseXmlSafely (juce::addBytesToPointer (data, 8), std::min (count, available));
+    return orvex::parseXmlSafely (juce::addBytesToPointer (data, 8), std::min (count, available));
 }
 } // namespace
 
 void OrvexPlateProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
-    state.setProperty (Utilities::PresetManager::presetNameIdentifier, presetManager.getCurrentPresetName(), nullptr);
+    state.setProperty (orvex::PresetManager::presetNameIdentifier, presetManager.getCurrentPresetName(), nullptr);
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -37,11 +37,11 @@ void OrvexPlateProcessor::setStateInformation (const void* data, int sizeInBytes
     if (xml == nullptr)
         return;
 
-    const auto state = Utilities::restorableState (*xml, parameters);
+    const auto state = orvex::restorableState (*xml, parameters);
     if (! state.isValid())
         return;
 
-    const auto& nameId = Utilities::PresetManager::presetNameIdentifier;
+    const auto& nameId = orvex::PresetManager::presetNameIdentifier;
     if (state.hasProperty (nameId))
         presetManager.setCurrentPresetName (state.getProperty (nameId).toString());
 

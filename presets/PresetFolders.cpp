@@ -1,6 +1,6 @@
 #include "presets/PresetFolders.h"
 
-namespace Utilities::PresetFolders
+namespace orvex::PresetFolders
 {
 namespace
 {
@@ -79,4 +79,4 @@ juce::File userPresetFolder()
 #endif
     return productFolder (documents).getChildFile ("User Presets");
 }
-} // namespace Utilities::PresetFolders
+} // namespace orvex::PresetFolders

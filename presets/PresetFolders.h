@@ -5,7 +5,7 @@
 // Where preset files live. Both folders are resolved from the environment each
 // time these are called; the preset manager resolves them once, when the module
 // is loaded.
-namespace Utilities::PresetFolders
+namespace orvex::PresetFolders
 {
 // The user's documents folder. On Linux: $XDG_DOCUMENTS_DIR when it names an
 // existing folder, otherwise the XDG_DOCUMENTS_DIR entry of
@@ -20,4 +20,4 @@ juce::File factoryPresetFolder();
 // folder is /opt on Linux, which an ordinary user cannot write, so there the
 // user presets live under the user's documents folder instead.
 juce::File userPresetFolder();
-} // namespace Utilities::PresetFolders
+} // namespace orvex::PresetFolders

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Utilities
+namespace orvex
 {
 juce::File PresetManager::factoryPresetDirectory = PresetFolders::factoryPresetFolder();
 juce::File PresetManager::userPresetDirectory = PresetFolders::userPresetFolder();
@@ -227,4 +227,4 @@ void PresetManager::rememberPresetValues (const juce::ValueTree& state)
             presetValues[id] = parameter->convertTo0to1 ((float) child.getProperty ("value"));
     }
 }
-} // namespace Utilities
+} // namespace orvex

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-namespace Utilities
+namespace orvex
 {
 // One preset as the preset menu lists it.
 struct PresetEntry
@@ -91,4 +91,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };
-} // namespace Utilities
+} // namespace orvex

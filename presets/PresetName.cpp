@@ -1,6 +1,6 @@
 #include "presets/PresetName.h"
 
-namespace Utilities
+namespace orvex
 {
 bool isSafePresetName (const juce::String& name)
 {
@@ -15,4 +15,4 @@ bool isSafePresetName (const juce::String& name)
     }
     return true;
 }
-} // namespace Utilities
+} // namespace orvex

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-namespace Utilities
+namespace orvex
 {
 namespace
 {
@@ -61,4 +61,4 @@ juce::ValueTree restorableState (const juce::XmlElement& document, const juce::A
     }
     return restored;
 }
-} // namespace Utilities
+} // namespace orvex

@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace Utilities
+namespace orvex
 {
 // Turns a saved state or preset document into a tree that can replace the
 // parameter state. Returns an invalid tree when the root tag is not the
@@ -12,4 +12,4 @@ namespace Utilities
 // that parameter's current value (so the parameter stays as it was), and a
 // finite value outside the parameter's range is clamped into it.
 juce::ValueTree restorableState (const juce::XmlElement& document, const juce::AudioProcessorValueTreeState& parameters);
-} // namespace Utilities
+} // namespace orvex

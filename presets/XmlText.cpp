@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace Utilities
+namespace orvex
 {
 namespace
 {
@@ -76,4 +76,4 @@ std::unique_ptr<juce::XmlElement> parseXmlFileSafely (const juce::File& file)
         return nullptr;
     return parseXmlSafely (content.getData(), content.getSize());
 }
-} // namespace Utilities
+} // namespace orvex

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace Utilities
+namespace orvex
 {
 // Parses an XML document from bytes that may be damaged or hostile (a saved
 // state from a project file, a preset file). Returns nullptr, as for text that
@@ -24,4 +24,4 @@ std::unique_ptr<juce::XmlElement> parseXmlFileSafely (const juce::File& file);
 
 inline constexpr size_t maxXmlBytes = 1 << 20;
 inline constexpr int maxXmlTags = 256;
-} // namespace Utilities
+} // namespace orvex

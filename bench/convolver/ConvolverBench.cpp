@@ -109,9 +109,9 @@ public:
             {
                 std::copy_n (ir[c].begin() + static_cast<long> (k * partition), partition, samples.begin());
                 if (k < headPartitions)
-                    ch.head->load_partition (k, samples);
+                    ch.head->loadPartition (k, samples);
                 else
-                    ch.tail->load_partition (k - headPartitions, samples);
+                    ch.tail->loadPartition (k - headPartitions, samples);
             }
         }
     }
@@ -168,7 +168,7 @@ public:
             for (std::size_t k = 0; k < headPartitions; ++k)
             {
                 std::copy_n (ir[c].begin() + static_cast<long> (k * partition), partition, samples.begin());
-                ch.head->load_partition (k, samples);
+                ch.head->loadPartition (k, samples);
             }
             constexpr std::size_t headLength = headPartitions * partition;
             ch.tail.prepare (irLength - headLength, firstPartition);

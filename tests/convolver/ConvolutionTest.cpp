@@ -110,7 +110,7 @@ std::vector<float> run (Convolver<N>& conv, const std::vector<float>& x, const s
     for (std::size_t t = 0; t < x.size(); ++t)
     {
         for (; next != loads.end() && next->call == t; ++next)
-            conv.load_partition (next->partition, next->samples);
+            conv.loadPartition (next->partition, next->samples);
         y[t] = conv.processed (x[t]);
     }
     return y;
@@ -251,7 +251,7 @@ protected:
     void check (const ImpulseCase& c)
     {
         auto conv = std::make_unique<Convolver<N>>();
-        conv->load_partition (c.k, unitImpulse());
+        conv->loadPartition (c.k, unitImpulse());
 
         const std::size_t expectedAt = c.inputAt + B - 1 + B * c.k;
         std::size_t wrong = 0;
@@ -322,7 +322,7 @@ TEST (Convolution, OutputDoesNotDependOnTheBlockPhase)
 
     auto head = std::make_unique<Convolver<4>>();
     head->reset (256);
-    head->load_partition (1, unitImpulse());
+    head->loadPartition (1, unitImpulse());
     for (std::size_t t = 0; t < 3 * B; ++t)
     {
         const float y = head->processed (t == 10 ? 1.0f : 0.0f);
@@ -351,11 +351,11 @@ TEST (Convolution, SilentWithoutKernelWhateverTheInput)
 
     feed (6 * B, "constructed");
 
-    conv->load_partition (4, unitImpulse());
+    conv->loadPartition (4, unitImpulse());
     feed (6 * B, "load beyond the kernel");
 
     for (std::size_t k = 0; k < 4; ++k)
-        conv->load_partition (k, unitImpulse());
+        conv->loadPartition (k, unitImpulse());
     for (std::size_t t = 0; t < 3 * B + 17; ++t)
         conv->processed (0.25f);
     conv->reset();
@@ -366,8 +366,8 @@ TEST (Convolution, SilentWithoutKernelWhateverTheInput)
 TEST (Convolution, NonFiniteInputDoesNotPoisonTheOutput)
 {
     auto conv = std::make_unique<Convolver<4>>();
-    conv->load_partition (0, unitImpulse());
-    conv->load_partition (3, unitImpulse());
+    conv->loadPartition (0, unitImpulse());
+    conv->loadPartition (3, unitImpulse());
 
     std::size_t bad = 0;
     for (std::size_t t = 0; t < 8 * B; ++t)
@@ -390,14 +390,14 @@ TEST (Convolution, AllocatesNothingAfterConstruction)
 
     AllocationGuard::ScopedAllocationWatch watch;
     for (std::size_t k = 0; k < 686; ++k)
-        tail->load_partition (k, p);
+        tail->loadPartition (k, p);
     for (std::size_t k = 0; k < 4; ++k)
-        head->load_partition (k, p);
+        head->loadPartition (k, p);
     float sink = 0.0f;
     for (std::size_t t = 0; t < 12 * B; ++t)
     {
         if (t % 333 == 0)
-            tail->load_partition (t % 686, p);
+            tail->loadPartition (t % 686, p);
         sink += head->processed (0.1f) + tail->processed (-0.1f);
     }
     head->reset();

@@ -117,7 +117,7 @@ Signal uniformReference (const Signal& x, const Signal& h)
         part.fill (0.0f);
         for (std::size_t i = 0; i < 512 && k * 512 + i < h.size(); ++i)
             part[i] = h[k * 512 + i];
-        conv->load_partition (k, part);
+        conv->loadPartition (k, part);
     }
     Signal y (x.size());
     for (std::size_t t = 0; t < x.size(); ++t)
@@ -500,7 +500,7 @@ TEST (NonUniformConvolution, SwitchAddsNoStepsUnderASine)
     auto load = [&] (const Signal& h, std::size_t k)
     {
         std::copy_n (h.begin() + static_cast<long> (k * 512), 512, part.begin());
-        naive->load_partition (k, part);
+        naive->loadPartition (k, part);
     };
     for (std::size_t k = 0; k < partitions; ++k)
         load (a, k);

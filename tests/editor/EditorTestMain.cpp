@@ -34,8 +34,8 @@ public:
         ::unsetenv ("XDG_DOCUMENTS_DIR");
 
         // The preset folders were resolved when the program was loaded, from the real home.
-        Utilities::PresetManager::userPresetDirectory = Utilities::PresetFolders::userPresetFolder();
-        Utilities::PresetManager::factoryPresetDirectory = home.getChildFile ("Factory Presets");
+        orvex::PresetManager::userPresetDirectory = orvex::PresetFolders::userPresetFolder();
+        orvex::PresetManager::factoryPresetDirectory = home.getChildFile ("Factory Presets");
 
         ignoreXErrors();
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();

@@ -79,13 +79,13 @@ struct UniformCore
         {
             if (k < 4)
             {
-                headLeft.load_partition (k, left[k]);
-                headRight.load_partition (k, right[k]);
+                headLeft.loadPartition (k, left[k]);
+                headRight.loadPartition (k, right[k]);
             }
             else
             {
-                tailLeft.load_partition (k - 4, left[k]);
-                tailRight.load_partition (k - 4, right[k]);
+                tailLeft.loadPartition (k - 4, left[k]);
+                tailRight.loadPartition (k - 4, right[k]);
             }
         }
     }

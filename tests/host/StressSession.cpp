@@ -137,9 +137,14 @@ private:
     // first run), so it is read back after the first block and the host's catching up.
     void checkLatency()
     {
-        if (options.settle)
-            options.settle();
         const int expected = static_cast<int> (rate * 0.001 * 1.5);
+        // A busy message thread may take a while to come round: up to about two seconds.
+        for (int wait = 0; options.settle && wait < 100; ++wait)
+        {
+            options.settle();
+            if (processor.getLatencySamples() == expected)
+                break;
+        }
         if (processor.getLatencySamples() != expected)
             fault ("latency " + juce::String (processor.getLatencySamples()) + " at " + juce::String (rate)
                    + " Hz, expected " + juce::String (expected));

@@ -113,8 +113,8 @@ protected:
         writePreset (presetIn (user, "Mine One"), { { ParameterIds::mix, 0.6f } });
         writePreset (presetIn (user, "Mine Two"), { { ParameterIds::mix, 0.7f } });
 
-        Utilities::PresetManager::factoryPresetDirectory = factory;
-        Utilities::PresetManager::userPresetDirectory = user;
+        orvex::PresetManager::factoryPresetDirectory = factory;
+        orvex::PresetManager::userPresetDirectory = user;
     }
 
     void TearDown() override
@@ -227,7 +227,7 @@ TEST_F (PresetBar, ListsEveryPresetWithCategoriesAsSubmenus)
 // by the arrows, loading its own file; then the user preset and round again.
 TEST_F (PresetBar, TheArrowsReachEveryShippedFactoryPresetInMenuOrder)
 {
-    Utilities::PresetManager::factoryPresetDirectory = juce::File (ORVEX_FACTORY_PRESET_SOURCE);
+    orvex::PresetManager::factoryPresetDirectory = juce::File (ORVEX_FACTORY_PRESET_SOURCE);
     ASSERT_TRUE (presetIn (user, "Mine Two").deleteFile());
     openEditor ("INITIALIZE");
 
@@ -656,7 +656,7 @@ TEST_F (PresetBar, SnapshotsOfTheDialogs)
 // not, as the README shows it.
 TEST_F (PresetBar, SnapshotsOfTheMenuAndALoadedPreset)
 {
-    Utilities::PresetManager::factoryPresetDirectory = juce::File (ORVEX_FACTORY_PRESET_SOURCE);
+    orvex::PresetManager::factoryPresetDirectory = juce::File (ORVEX_FACTORY_PRESET_SOURCE);
     openEditor();
     ASSERT_TRUE (processor->presetManager.loadPreset ("Vocal Plate"));
     // Levels of a signal playing, blocks arriving, while the meters settle.

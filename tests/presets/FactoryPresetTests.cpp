@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-using Utilities::PresetManager;
+using orvex::PresetManager;
 
 namespace
 {
@@ -43,7 +43,7 @@ TEST (FactoryPresetFiles, AreCompleteLegalPresetsInTheManagersOwnFormat)
     {
         SCOPED_TRACE (file.getRelativePathFrom (source).toStdString());
         const auto name = file.getFileNameWithoutExtension();
-        EXPECT_TRUE (Utilities::isSafePresetName (name));
+        EXPECT_TRUE (orvex::isSafePresetName (name));
         EXPECT_FALSE (names.contains (name)) << "names must be unique across categories";
         names.add (name);
 

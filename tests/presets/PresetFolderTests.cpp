@@ -1,8 +1,8 @@
 #include "TempPresetFolders.h"
 
-using Utilities::PresetFolders::factoryPresetFolder;
-using Utilities::PresetFolders::userDocumentsFolder;
-using Utilities::PresetFolders::userPresetFolder;
+using orvex::PresetFolders::factoryPresetFolder;
+using orvex::PresetFolders::userDocumentsFolder;
+using orvex::PresetFolders::userPresetFolder;
 
 using PresetFolderTest = TempPresetFolders;
 
@@ -69,7 +69,7 @@ TEST_F (PresetFolderTest, ManagerCreatesOnlyTheUserFolder)
 {
     ASSERT_FALSE (user.exists());
     ParameterHost host;
-    Utilities::PresetManager manager (host.parameters);
+    orvex::PresetManager manager (host.parameters);
     EXPECT_TRUE (user.isDirectory());
     EXPECT_FALSE (factory.exists());
     EXPECT_EQ (manager.getCurrentPresetName(), juce::String());

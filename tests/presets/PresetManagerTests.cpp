@@ -1,7 +1,7 @@
 #include "PresetFiles.h"
 #include "TempPresetFolders.h"
 
-using Utilities::PresetManager;
+using orvex::PresetManager;
 
 namespace
 {

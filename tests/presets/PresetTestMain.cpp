@@ -18,8 +18,8 @@ int main (int argc, char** argv)
         return 1;
     TempPresetFolders::processRoot() = root;
     TempPresetFolders::pointEnvironmentAt (root);
-    Utilities::PresetManager::userPresetDirectory = Utilities::PresetFolders::userPresetFolder();
-    Utilities::PresetManager::factoryPresetDirectory = root.getChildFile ("opt/Factory Presets");
+    orvex::PresetManager::userPresetDirectory = orvex::PresetFolders::userPresetFolder();
+    orvex::PresetManager::factoryPresetDirectory = root.getChildFile ("opt/Factory Presets");
 
     int result = 0;
     {

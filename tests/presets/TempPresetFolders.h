@@ -41,19 +41,19 @@ protected:
         pointEnvironmentAt (home);
 
         factory = root.getChildFile ("opt/Quillmar Audio/Orvex Plate/Factory Presets");
-        user = Utilities::PresetFolders::userPresetFolder();
+        user = orvex::PresetFolders::userPresetFolder();
         ASSERT_TRUE (user.isAChildOf (root));
 
-        savedFactory = Utilities::PresetManager::factoryPresetDirectory;
-        savedUser = Utilities::PresetManager::userPresetDirectory;
-        Utilities::PresetManager::factoryPresetDirectory = factory;
-        Utilities::PresetManager::userPresetDirectory = user;
+        savedFactory = orvex::PresetManager::factoryPresetDirectory;
+        savedUser = orvex::PresetManager::userPresetDirectory;
+        orvex::PresetManager::factoryPresetDirectory = factory;
+        orvex::PresetManager::userPresetDirectory = user;
     }
 
     void TearDown() override
     {
-        Utilities::PresetManager::factoryPresetDirectory = savedFactory;
-        Utilities::PresetManager::userPresetDirectory = savedUser;
+        orvex::PresetManager::factoryPresetDirectory = savedFactory;
+        orvex::PresetManager::userPresetDirectory = savedUser;
         root.deleteRecursively();
     }
 
@@ -66,11 +66,11 @@ class ManagedPresetFolders : public TempPresetFolders
 {
 protected:
     ParameterHost host;
-    std::unique_ptr<Utilities::PresetManager> manager;
+    std::unique_ptr<orvex::PresetManager> manager;
 
     void SetUp() override
     {
         TempPresetFolders::SetUp();
-        manager = std::make_unique<Utilities::PresetManager> (host.parameters);
+        manager = std::make_unique<orvex::PresetManager> (host.parameters);
     }
 };

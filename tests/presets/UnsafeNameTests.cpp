@@ -3,7 +3,7 @@
 
 #include "presets/PresetName.h"
 
-using Utilities::PresetManager;
+using orvex::PresetManager;
 
 namespace
 {
@@ -41,7 +41,7 @@ TEST_F (UnsafeNameTest, HostileNamesTouchNoFile)
     for (const auto& name : names)
     {
         SCOPED_TRACE (name.quoted().toStdString());
-        EXPECT_FALSE (Utilities::isSafePresetName (name));
+        EXPECT_FALSE (orvex::isSafePresetName (name));
         EXPECT_FALSE (manager->savePreset (name));
         EXPECT_FALSE (manager->loadPreset (name));
         EXPECT_FALSE (manager->deletePreset (name));

@@ -47,7 +47,7 @@ int main (int argc, char* argv[])
             return fail ("dsp.ttl does not describe the parameter " + juce::String (s.id) + " as plug:" + orvex::lv2::parameterName (s.id));
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    Utilities::PresetManager::factoryPresetDirectory = factoryFolder;
+    orvex::PresetManager::factoryPresetDirectory = factoryFolder;
     OrvexPlateProcessor processor;
 
     const auto presets = orvex::lv2::factoryPresets (factoryFolder);

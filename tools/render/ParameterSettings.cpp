@@ -105,7 +105,7 @@ juce::Result ParameterSettings::loadPresetFile (juce::AudioProcessorValueTreeSta
         return juce::Result::fail ("preset " + file.getFullPathName() + ": " + why);
     };
 
-    const auto xml = Utilities::parseXmlFileSafely (file);
+    const auto xml = orvex::parseXmlFileSafely (file);
     if (xml == nullptr)
         return fail ("not a readable preset file");
     if (! xml->hasTagName (parameters.state.getType().toString()))

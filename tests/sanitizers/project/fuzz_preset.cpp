@@ -7,11 +7,11 @@
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     static auto& p = FuzzSupport::processor();
-    static Utilities::PresetManager manager (p.parameters);
-    static const auto file = Utilities::PresetManager::userPresetDirectory.getChildFile (
-        "fuzzed").withFileExtension (Utilities::PresetManager::presetExtension);
+    static orvex::PresetManager manager (p.parameters);
+    static const auto file = orvex::PresetManager::userPresetDirectory.getChildFile (
+        "fuzzed").withFileExtension (orvex::PresetManager::presetExtension);
 
-    Utilities::PresetManager::userPresetDirectory.createDirectory();
+    orvex::PresetManager::userPresetDirectory.createDirectory();
     file.replaceWithData (data, size);
     manager.loadPreset ("fuzzed");
     FuzzSupport::checkParameters (p);

@@ -35,8 +35,8 @@ public:
                 parameter->setValueNotifyingHost (random.nextFloat());
             manager.savePreset ("stress " + juce::String (i));
         }
-        Utilities::PresetManager::userPresetDirectory.getChildFile ("damaged")
-            .withFileExtension (Utilities::PresetManager::presetExtension)
+        orvex::PresetManager::userPresetDirectory.getChildFile ("damaged")
+            .withFileExtension (orvex::PresetManager::presetExtension)
             .replaceWithText ("<op><PARAM id=\"Mix\" value=\"nan\"/><PARAM id=\"Time\"");
 #else
         juce::ignoreUnused (p);
@@ -57,7 +57,7 @@ public:
 
 private:
 #if ORVEX_HAS_PRESETS
-    Utilities::PresetManager manager;
+    orvex::PresetManager manager;
 #endif
 };
 

@@ -5,6 +5,7 @@
 //
 //   engine_bench [seconds-per-measurement [rate ...]]
 
+#include "tests/support/UniformResponse.h"
 #include "dsp/Convolution.h"
 #include "bench/support/Measures.h"
 #include "engine/ReverbEngine.h"
@@ -43,8 +44,8 @@ double mean (const std::vector<double>& v)
 // tails of 686 partitions of 512 samples, fed every `factor`-th host sample.
 struct UniformConvolution
 {
-    Convolution<float, 512, 4> headLeft, headRight;
-    Convolution<float, 512, 686> tailLeft, tailRight;
+    UniformHead headLeft, headRight;
+    UniformTail tailLeft, tailRight;
     unsigned factor = 1, counter = 0;
 
     UniformConvolution (unsigned f, const orvex::ImpulseResponseBank& bank) : factor (f)
@@ -53,19 +54,8 @@ struct UniformConvolution
         tailRight.reset (256);
         const auto& left = bank.left (2, 6);
         const auto& right = bank.right (2, 6);
-        for (size_t k = 0; k < 690; ++k)
-        {
-            if (k < 4)
-            {
-                headLeft.loadPartition (k, left[k]);
-                headRight.loadPartition (k, right[k]);
-            }
-            else
-            {
-                tailLeft.loadPartition (k - 4, left[k]);
-                tailRight.loadPartition (k - 4, right[k]);
-            }
-        }
+        loadUniform (headLeft, tailLeft, left);
+        loadUniform (headRight, tailRight, right);
     }
 
     void process (float* l, float* r, int n)

@@ -1,3 +1,4 @@
+#include "tests/support/UniformResponse.h"
 #include "dsp/Convolution.h"
 #include "tests/engine/ProcessorFixture.h"
 #include "tests/engine/SignalMeasure.h"
@@ -61,8 +62,8 @@ struct OwnCore
 // samples, the tails' output lined up by the delay their 511-sample latency asks for.
 struct UniformCore
 {
-    Convolution<float, 512, 4> headLeft, headRight;
-    Convolution<float, 512, 686> tailLeft, tailRight;
+    UniformHead headLeft, headRight;
+    UniformTail tailLeft, tailRight;
     Delay align;
     Vibrato vibrato;
     ReverbCore::Rate rate;
@@ -75,19 +76,8 @@ struct UniformCore
         vibrato.prepare ((float) r.rate, (int) hostRate);
         align.prepare ((int) hostRate);
         align.delay = (float) (2048.0 - 4.0 * 0.001 * r.rate - Vibrato::centreMs * 0.001 * r.rate);
-        for (size_t k = 0; k < 690; ++k)
-        {
-            if (k < 4)
-            {
-                headLeft.loadPartition (k, left[k]);
-                headRight.loadPartition (k, right[k]);
-            }
-            else
-            {
-                tailLeft.loadPartition (k - 4, left[k]);
-                tailRight.loadPartition (k - 4, right[k]);
-            }
-        }
+        loadUniform (headLeft, tailLeft, left);
+        loadUniform (headRight, tailRight, right);
     }
 
     void process (const Audio& x, Audio& out)

@@ -15,7 +15,7 @@ constexpr size_t atomBufferSize = 65536;
 
 LilvHost::LilvHost (const std::string& bundleFolder, const std::string& pluginUri)
 {
-    // The plug-in's bundle, and LV2's core specification, which names the plug-in classes.
+    // The plug-in's bundle, and LV2's core bundle, whose vocabulary names the plug-in classes.
     worldPtr = lilv_world_new();
     for (const auto& folder : { std::string (ORVEX_LV2_CORE_BUNDLE), bundleFolder })
     {
@@ -120,7 +120,9 @@ const char* LilvHost::unmapUri (LV2_URID_Unmap_Handle handle, LV2_URID urid)
     return urid >= 1 && urid <= names.size() ? names[urid - 1].c_str() : nullptr;
 }
 
-void LilvHost::set (const std::string& name, float value)
+// A patch:Set of one parameter, its value written by `value`.
+template <typename WriteValue>
+void LilvHost::patchSet (const std::string& name, WriteValue&& value)
 {
     LV2_Atom_Forge_Frame frame;
     lv2_atom_forge_frame_time (&forge, 0);
@@ -128,20 +130,18 @@ void LilvHost::set (const std::string& name, float value)
     lv2_atom_forge_key (&forge, map (LV2_PATCH__property));
     lv2_atom_forge_urid (&forge, parameterUrids.at (name));
     lv2_atom_forge_key (&forge, map (LV2_PATCH__value));
-    lv2_atom_forge_float (&forge, value);
+    value();
     lv2_atom_forge_pop (&forge, &frame);
+}
+
+void LilvHost::set (const std::string& name, float value)
+{
+    patchSet (name, [&] { lv2_atom_forge_float (&forge, value); });
 }
 
 void LilvHost::setSwitch (const std::string& name, bool on)
 {
-    LV2_Atom_Forge_Frame frame;
-    lv2_atom_forge_frame_time (&forge, 0);
-    lv2_atom_forge_object (&forge, &frame, 0, map (LV2_PATCH__Set));
-    lv2_atom_forge_key (&forge, map (LV2_PATCH__property));
-    lv2_atom_forge_urid (&forge, parameterUrids.at (name));
-    lv2_atom_forge_key (&forge, map (LV2_PATCH__value));
-    lv2_atom_forge_bool (&forge, on);
-    lv2_atom_forge_pop (&forge, &frame);
+    patchSet (name, [&] { lv2_atom_forge_bool (&forge, on); });
 }
 
 void LilvHost::get (const std::string& name)

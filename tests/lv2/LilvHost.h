@@ -48,6 +48,9 @@ public:
     std::map<std::string, std::string> namesByUri; // parameter URI -> label
 
 private:
+    template <typename WriteValue>
+    void patchSet (const std::string& name, WriteValue&& value);
+
     static LV2_URID mapUri (LV2_URID_Map_Handle, const char* uri);
     static const char* unmapUri (LV2_URID_Unmap_Handle, LV2_URID urid);
     void readOutput();

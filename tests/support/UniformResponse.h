@@ -1,0 +1,20 @@
+#pragma once
+
+#include "dsp/Convolution.h"
+#include "engine/ImpulseResponseBank.h"
+
+// The engine's former layout, kept as a reference model: one channel of a response in a
+// uniform head of 4 and a uniform tail of 686 partitions of 512 samples.
+using UniformHead = Convolution<float, orvex::partitionSize, 4>;
+using UniformTail = Convolution<float, orvex::partitionSize, orvex::responsePartitions - 4>;
+
+inline void loadUniform (UniformHead& head, UniformTail& tail, const orvex::ImpulseResponse& response)
+{
+    for (size_t k = 0; k < response.size(); ++k)
+    {
+        if (k < UniformHead::partitions)
+            head.loadPartition (k, response[k]);
+        else
+            tail.loadPartition (k - UniformHead::partitions, response[k]);
+    }
+}

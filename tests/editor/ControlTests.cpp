@@ -75,7 +75,9 @@ TEST (Controls, HoveringAKnobOrSelectorShowsItsValueBubble)
         mouse.setScreenPosition (knob.localPointToGlobal (knob.getLocalBounds().getCentre()).toFloat());
         pumpMessages (150);
         mouse.setScreenPosition (knob.localPointToGlobal (knob.getLocalBounds().getCentre().translated (2, 1)).toFloat());
-        pumpMessages (150);
+        // The bubble waits for the hover delay; a busy machine may deliver the timer late.
+        for (int wait = 0; wait < 40 && knob.getCurrentPopupDisplay() == nullptr; ++wait)
+            pumpMessages (50);
         auto* bubble = dynamic_cast<juce::BubbleComponent*> (knob.getCurrentPopupDisplay());
         ASSERT_NE (bubble, nullptr);
         EXPECT_TRUE (bubble->isVisible());

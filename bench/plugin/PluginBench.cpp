@@ -37,6 +37,8 @@ using namespace bench;
 constexpr double rate = 48000.0;
 constexpr const char* oursUri = "https://quillmar.audio/plugins/orvex-plate";
 constexpr const char* peerUri = "urn:dragonfly:plate";
+// Where Debian's dragonfly-reverb-lv2 installs the peer plate.
+constexpr const char* peerBundle = "/usr/lib/lv2/DragonflyPlateReverb.lv2";
 
 // The features every plug-in here asks for: URIDs, options with the block lengths, bounded blocks.
 struct Host
@@ -289,14 +291,16 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "usage: plugin_bench cpu|memory <our LV2 bundle> [seconds]\n");
         return 2;
     }
+    // Only the two bundles measured: a copy of ours installed under ~/.lv2 must not stand in for the build.
     LilvWorld* world = lilv_world_new();
-    lilv_world_load_all (world);
-    std::string bundle = argv[2];
-    if (bundle.back() != '/')
-        bundle += '/';
-    LilvNode* bundleNode = lilv_new_file_uri (world, nullptr, bundle.c_str());
-    lilv_world_load_bundle (world, bundleNode);
-    lilv_node_free (bundleNode);
+    for (std::string bundle : { std::string (argv[2]), std::string (peerBundle) })
+    {
+        if (bundle.back() != '/')
+            bundle += '/';
+        LilvNode* bundleNode = lilv_new_file_uri (world, nullptr, bundle.c_str());
+        lilv_world_load_bundle (world, bundleNode);
+        lilv_node_free (bundleNode);
+    }
 
     const int result = std::strcmp (argv[1], "cpu") == 0 ? cpu (world, argc > 3 ? std::atof (argv[3]) : 120.0) : memory (world);
     lilv_world_free (world);

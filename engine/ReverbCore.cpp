@@ -108,12 +108,11 @@ void ReverbCore::reset() noexcept
     tailAlignDelay.reset();
     decimationCounter = 0;
     coreSamples = 0;
+    silentSinceReset = true;
 }
 
 void ReverbCore::setBlockTargets (bool modulate, float plate, float time) noexcept
 {
-    vibrato.setBlockTargets (coreRate.rate, modulate);
-
     const int t = selectionIndex (time, catalogue::numTimes);
     const int p = selectionIndex (plate, catalogue::numPlates);
     if ((t != selectedTime || p != selectedPlate) && responses != nullptr)
@@ -128,7 +127,11 @@ void ReverbCore::setBlockTargets (bool modulate, float plate, float time) noexce
         tailWaiting = true;
         if (! headLeft.switching())
             beginTailSwitch();
+        // Nothing has been heard since the last prepare or reset: nothing to glide from.
+        if (silentSinceReset)
+            reset();
     }
+    vibrato.setBlockTargets (coreRate.rate, modulate);
 }
 
 bool ReverbCore::switching() const noexcept
@@ -146,6 +149,7 @@ void ReverbCore::beginTailSwitch() noexcept
 void ReverbCore::process (StereoSample* samples, int numSamples) noexcept
 {
     assert (numSamples <= maxBlock);
+    silentSinceReset = false;
 
     // The samples the core runs at, gathered; the others give silence.
     std::array<float, maxBlock> in[2], head[2], tail[2];

@@ -20,7 +20,8 @@ namespace orvex
 // The convolvers read the selected entry in place from the bank. A new Plate or Time
 // selection comes in smoothly, earlier parts first: the heads cross-fade to the new
 // entry's head, then the tails, group by group of partitions (NonUniformConvolution.h).
-// The first selection after prepare is loaded at once.
+// A selection made before the first sample after a prepare or reset is loaded at once:
+// made on the message thread, that takes the kernel transforms off the first callback.
 //
 // Threading: prepare on the message thread; everything else on the audio thread,
 // without allocating. Tens of megabytes of convolver state: keep it on the heap.
@@ -49,7 +50,8 @@ public:
 
     const Rate& rate() const noexcept { return coreRate; }
 
-    // Per block: the LFO's rate and depth, and the selection to load.
+    // Per block: the LFO's rate and depth, and the selection to load. Before the first
+    // sample after prepare or reset it may be called on the message thread.
     void setBlockTargets (bool modulate, float plate, float time) noexcept;
 
     // Replaces up to maxBlock host-rate samples with the core's output.
@@ -85,5 +87,6 @@ private:
     bool tailWaiting = false;
     int selectedPlate = -1;
     int selectedTime = -1;
+    bool silentSinceReset = true; // no sample processed since prepare or reset
 };
 } // namespace orvex

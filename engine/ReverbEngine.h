@@ -55,8 +55,12 @@ public:
     // The chain runs over chunks of up to this many samples.
     static constexpr int chunkSize = 64;
 
-private:
+    // Takes the values as the targets of the coming block; process does this for every
+    // block. Called once between prepare and the first block (on the message thread), it
+    // loads the selected response there instead of in the first callback.
     void setBlockTargets (const ParameterValues& values) noexcept;
+
+private:
     void processChunk (StereoSample* samples, int numSamples) noexcept;
 
     double sampleRate = 0.0;

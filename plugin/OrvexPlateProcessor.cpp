@@ -59,6 +59,7 @@ void OrvexPlateProcessor::prepareToPlay (double sampleRate, int maximumBlockSize
     // Direct callers (tests, the renderer) get the rate reported as hosts set it.
     setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
     reverb->prepare (sampleRate, maximumBlockSize);
+    reverb->setBlockTargets (currentValues());
     setLatencySamples (reverb->latencySamples());
 }
 

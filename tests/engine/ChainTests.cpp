@@ -196,7 +196,7 @@ TEST (Chain, ReleaseLeavesNoResidueOfEarlierAudio)
     // filters start from silence, and the response loads anew.
     p->releaseResources();
     p->prepareToPlay (48000.0, 512);
-    EXPECT_EQ (core (*p).plate(), -1);
+    EXPECT_FALSE (core (*p).switching());
     EXPECT_EQ (core (*p).bank()->rateFactor(), 1.0);
     const auto after = processSilence (*p, 48000);
     EXPECT_LT (rms (after.left), 1.0e-6);

@@ -104,12 +104,21 @@ struct UniformCore
 
 TEST (Switching, ASelectionIsReadFromTheBankAndComesInOnlyOnAChange)
 {
+    // Prepare selects the default entry (plate 2, time 2) and loads it at once, off the
+    // audio thread, reading it where the bank holds it.
     auto p = makePrepared (48000.0);
-    EXPECT_EQ (core (*p).plate(), -1);
-    EXPECT_EQ (core (*p).time(), -1);
+    EXPECT_EQ (core (*p).plate(), 2);
+    EXPECT_EQ (core (*p).time(), 2);
+    EXPECT_FALSE (core (*p).switching());
 
-    // The first block selects the default entry (plate 2, time 2) and loads it at once,
-    // reading it where the bank holds it.
+    // A selection made before the first sample (a state restored after prepare) is
+    // loaded at once too: nothing has been heard to glide from.
+    setParameter (*p, ParameterIds::plate, 3.0f);
+    processSilence (*p, 64);
+    EXPECT_EQ (core (*p).plate(), 3);
+    EXPECT_FALSE (core (*p).switching());
+    setParameter (*p, ParameterIds::plate, 2.0f);
+    p->releaseResources();
     processSilence (*p, 512);
     EXPECT_EQ (core (*p).plate(), 2);
     EXPECT_EQ (core (*p).time(), 2);

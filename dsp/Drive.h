@@ -7,6 +7,7 @@
 #include "dsp/Tanh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 // Soft saturation followed by the harmonic shaper, a 20.6 Hz DC blocker and
@@ -48,8 +49,6 @@ struct Drive
 
     void prepare (float sampleRate) noexcept
     {
-        shaper.harmonics = HarmonicShaper::coefficients();
-        shaper.update();
         dcBlocker.prepare (sampleRate);
         dcBlocker.setCutoff (blockerCutoff);
         reset();
@@ -63,24 +62,40 @@ struct Drive
         dcBlocker.state[0] = { { s1, s1 }, { s2, s2 } };
     }
 
-    void setBlockTargets (float driveValue) noexcept
+    void setBlockTargets (float driveValue) noexcept { drive.target = driveValue; }
+
+    // Processes n pairs in place: the saturation over a run of samples at once (two
+    // pairs per vector call), the rest sample by sample.
+    void process (StereoSample* samples, int n) noexcept
     {
-        drive.target = driveValue;
-        shaper.parityWeights = { HarmonicShaper::evenWeight, HarmonicShaper::oddWeight };
-        shaper.update();
+        constexpr int run = 64;
+        std::array<float, run> drives;
+        for (int start = 0; start < n; start += run)
+        {
+            StereoSample* s = samples + start;
+            const int m = std::min (run, n - start);
+            for (int i = 0; i < m; ++i)
+            {
+                drives[(std::size_t) i] = drive.next();
+                s[i] = s[i] * 0.5f * inputScale * drives[(std::size_t) i];
+            }
+            tanhInPlace (s, m);
+            for (int i = 0; i < m; ++i)
+            {
+                const float d = drives[(std::size_t) i];
+                if (d != makeupFor)
+                {
+                    makeupFor = d;
+                    makeup = static_cast<float> (makeupGain (d));
+                }
+                s[i] = dcBlocker.processed (shaper.processed (s[i])) * makeup;
+            }
+        }
     }
 
     StereoSample processed (StereoSample w) noexcept
     {
-        const float d = drive.next();
-        const StereoSample scaled = w * 0.5f * inputScale * d;
-        const StereoSample y = tanh (scaled);
-        const StereoSample blocked = dcBlocker.processed (shaper.processed (y));
-        if (d != makeupFor)
-        {
-            makeupFor = d;
-            makeup = static_cast<float> (makeupGain (d));
-        }
-        return blocked * makeup;
+        process (&w, 1);
+        return w;
     }
 };

@@ -29,3 +29,22 @@ inline StereoSample tanh (StereoSample x) noexcept
     return { std::tanh (x.left), std::tanh (x.right) };
 #endif
 }
+
+// The hyperbolic tangent of n pairs in place, the same values as above, two pairs
+// per vector call where the vector library is at hand.
+inline void tanhInPlace (StereoSample* x, int n) noexcept
+{
+    int i = 0;
+#if defined(ORVEX_VECTOR_TANH)
+    for (; i + 1 < n; i += 2)
+    {
+        const __m128 y = _ZGVbN4v_tanhf (_mm_setr_ps (x[i].left, x[i].right, x[i + 1].left, x[i + 1].right));
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, y);
+        x[i] = { lanes[0], lanes[1] };
+        x[i + 1] = { lanes[2], lanes[3] };
+    }
+#endif
+    for (; i < n; ++i)
+        x[i] = tanh (x[i]);
+}

@@ -16,6 +16,9 @@ struct Vibrato
     Lfo lfo;
     Delay line;
     float centre = 0.0f;
+    // A fixed delay in the same line, before the swing: the engine lines the reverb's
+    // tail up behind its head here, with one interpolation instead of two in a row.
+    float lead = 0.0f;
 
     // The LFO runs at `sampleRate`; the line holds up to maximumDelay samples.
     void prepare (float sampleRate, int maximumDelay)
@@ -38,13 +41,13 @@ struct Vibrato
         // Swings 4 % of half the centre delay either way: 0.409 ms.
         lfo.amplitude.target = static_cast<float> (sampleRate * 10.225 * 0.001 * 0.04);
         centre = static_cast<float> (static_cast<double> (static_cast<float> (centreMs) * lfo.sampleRate) * 0.001);
-        line.delay = centre;
+        line.delay = centre + lead;
     }
 
     StereoSample processed (StereoSample a) noexcept
     {
         const double m = lfo.processed();
-        line.delay = static_cast<float> (m) + centre;
+        line.delay = static_cast<float> (m) + (centre + lead);
         return line.processed (a);
     }
 };

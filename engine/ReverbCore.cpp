@@ -69,9 +69,8 @@ void ReverbCore::prepare (double hostRate, std::shared_ptr<const ImpulseResponse
     responses = std::move (bank);
     coreRate = rateFor (hostRate, responses != nullptr ? responses->rateFactor() : 0.0);
 
-    // The vibrato swings about its 20.45 ms centre by 0.4 ms; the alignment is under 2,048 samples.
-    vibrato.prepare (static_cast<float> (coreRate.rate), static_cast<int> (0.025 * coreRate.rate) + 4);
-    tailAlignDelay.prepare (2 * partitionSize * 2);
+    // The vibrato swings about its 20.45 ms centre by 0.4 ms, behind an alignment under 2,048 samples.
+    vibrato.prepare (static_cast<float> (coreRate.rate), static_cast<int> (0.025 * coreRate.rate) + 4 + 2 * partitionSize * 2);
 
     // The tail follows the head's 2048 samples, less 4 ms of overlap (the two parts
     // blend instead of meeting at a seam) and less the vibrato's centre delay. A tail
@@ -79,8 +78,9 @@ void ReverbCore::prepare (double hostRate, std::shared_ptr<const ImpulseResponse
     // partition of 1,024 (half the transforms per sample) where the delay leaves room.
     const double alignment = 2048.0 - 4.0 * 0.001 * coreRate.rate - Vibrato::centreMs * 0.001 * coreRate.rate;
     tailFirst = alignment >= 512.0 ? 2 * partitionSize : partitionSize;
-    // (Subtracted in float, which is exact here: the same fractional delay as with 512.)
-    tailAlignDelay.delay = static_cast<float> (alignment) - static_cast<float> (tailFirst - partitionSize);
+    // The vibrato's line holds this delay too. (Subtracted in float, which is exact
+    // here: the same fractional delay as with 512.)
+    vibrato.lead = static_cast<float> (alignment) - static_cast<float> (tailFirst - partitionSize);
 
     const auto f = static_cast<std::size_t> (coreRate.factor);
     const std::size_t fade = std::max<std::size_t> (fadeSamples / f, NonUniformConvolution::tick);
@@ -105,7 +105,6 @@ void ReverbCore::reset() noexcept
     tailLeft.reset (tailPhase (tailFirst, 0));
     tailRight.reset (tailPhase (tailFirst, 1));
     vibrato.reset();
-    tailAlignDelay.reset();
     decimationCounter = 0;
     coreSamples = 0;
     silentSinceReset = true;
@@ -187,7 +186,7 @@ void ReverbCore::process (StereoSample* samples, int numSamples) noexcept
 
     for (std::size_t j = 0; j < n; ++j)
     {
-        const StereoSample v = vibrato.processed (tailAlignDelay.processed ({ tail[0][j], tail[1][j] }));
+        const StereoSample v = vibrato.processed ({ tail[0][j], tail[1][j] });
         StereoSample core = v + StereoSample { head[0][j], head[1][j] };
         if (coreRate.gain != 1.0f)
             core = core * coreRate.gain;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dsp/Delay.h"
 #include "dsp/NonUniformConvolution.h"
 #include "dsp/StereoSample.h"
 #include "dsp/Vibrato.h"
@@ -76,7 +75,6 @@ private:
 
     NonUniformConvolution headLeft, headRight, tailLeft, tailRight;
     std::size_t tailFirst = partitionSize;
-    Delay tailAlignDelay;
     Vibrato vibrato;
     std::uint64_t decimationCounter = 0;
     std::uint64_t coreSamples = 0;

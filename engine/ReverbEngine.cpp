@@ -151,8 +151,7 @@ void ReverbEngine::processChunk (StereoSample* samples, int numSamples) noexcept
     // Everything from here runs at the host rate.
     for (int i = 0; i < numSamples; ++i)
         wet[(size_t) i] = width.processed (inputGain.processed (wet[(size_t) i] * wetLevel * wetTrim));
-    for (int i = 0; i < numSamples; ++i)
-        wet[(size_t) i] = drive.processed (wet[(size_t) i]);
+    drive.process (wet.data(), numSamples);
     for (int i = 0; i < numSamples; ++i)
         wet[(size_t) i] = highpassFilter.processed (lowpassFilter.processed (wet[(size_t) i]));
     for (int i = 0; i < numSamples; ++i)

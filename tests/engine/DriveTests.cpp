@@ -31,11 +31,8 @@ TEST (Drive, MakeupGain)
 
 TEST (Drive, ShaperAddsTheTabulatedHarmonicsToAFullScaleCosine)
 {
-    HarmonicShaper shaper;
-    shaper.harmonics = HarmonicShaper::coefficients();
-    shaper.parityWeights = { 6.0, 1.0 };
-    shaper.update();
-    EXPECT_EQ (shaper.harmonics[0], 1.0f);
+    const HarmonicShaper shaper;
+    EXPECT_EQ (HarmonicShaper::weight (1), 1.0);
 
     constexpr int length = 512;
     std::vector<double> out (length);
@@ -65,7 +62,7 @@ TEST (Drive, SilenceStartsAtTheBlockerSteadyState)
 {
     auto drive = preparedDrive (48000.0f, 1.0f);
     // The shaper's output at silence is the alternating sum of the even terms.
-    const auto offset = drive.shaper.processed ({});
+    const auto offset = drive.shaper.processed (StereoSample {});
     EXPECT_NEAR (offset.left, -0.1822, 1e-4);
     EXPECT_EQ (offset.left, offset.right);
 

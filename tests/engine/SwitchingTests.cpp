@@ -59,12 +59,11 @@ struct OwnCore
 };
 
 // The uniformly partitioned core the engine had before: 4 + 686 partitions of 512
-// samples, the tails' output lined up by the delay their 511-sample latency asks for.
+// samples, the tails' output lined up (in the vibrato's line) as their 511-sample latency asks.
 struct UniformCore
 {
     UniformHead headLeft, headRight;
     UniformTail tailLeft, tailRight;
-    Delay align;
     Vibrato vibrato;
     ReverbCore::Rate rate;
     std::uint64_t counter = 0;
@@ -74,8 +73,7 @@ struct UniformCore
         : rate (r)
     {
         vibrato.prepare ((float) r.rate, (int) hostRate);
-        align.prepare ((int) hostRate);
-        align.delay = (float) (2048.0 - 4.0 * 0.001 * r.rate - Vibrato::centreMs * 0.001 * r.rate);
+        vibrato.lead = (float) (2048.0 - 4.0 * 0.001 * r.rate - Vibrato::centreMs * 0.001 * r.rate);
         loadUniform (headLeft, tailLeft, left);
         loadUniform (headRight, tailRight, right);
     }
@@ -91,7 +89,7 @@ struct UniformCore
             {
                 const StereoSample head { headLeft.processed (x.left[t]), headRight.processed (x.right[t]) };
                 const StereoSample tail { tailLeft.processed (x.left[t]), tailRight.processed (x.right[t]) };
-                y = (vibrato.processed (align.processed (tail)) + head) * rate.gain;
+                y = (vibrato.processed (tail) + head) * rate.gain;
             }
             if (++counter == rate.factor)
                 counter = 0;

@@ -144,7 +144,7 @@ void checkSlicedAgainstFFT()
         std::copy_n (x.begin(), valid, expected.begin());
         reference.forward (expected);
 
-        AlignedFloats spectrum (N), time (N);
+        AlignedFloats spectrum (N);
         sliced.forward (x.data(), valid, scratch, spectrum.data());
         float peak = 0.0f, worst = 0.0f;
         for (std::size_t k = 0; k < N; ++k)
@@ -154,10 +154,10 @@ void checkSlicedAgainstFFT()
         }
         EXPECT_LE (worst, 2e-6f * peak) << "forward, N = " << N << ", valid " << valid;
 
-        sliced.inverse (spectrum.data(), scratch, time.data());
+        sliced.inverse (spectrum.data(), scratch);
         worst = 0.0f;
         for (std::size_t n = 0; n < N; ++n)
-            worst = std::max (worst, std::abs (time[n] / static_cast<float> (N) - (n < valid ? x[n] : 0.0f)));
+            worst = std::max (worst, std::abs (spectrum[n] / static_cast<float> (N) - (n < valid ? x[n] : 0.0f)));
         EXPECT_LE (worst, 2e-6f) << "inverse, N = " << N << ", valid " << valid;
     }
 }

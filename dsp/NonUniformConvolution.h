@@ -119,6 +119,12 @@ public:
         first = firstPartition;
         largest = largestPartition;
         maxLength = maxKernelLength;
+        // The transforms are shared (SlicedRealFFT::shared): the old groups'
+        // stay alive until the new groups have theirs, so that a re-prepare
+        // with the same sizes does not plan them again.
+        std::vector<std::shared_ptr<const SlicedRealFFT>> previous;
+        for (const auto& g : groups)
+            previous.push_back (g->fft);
         groups.clear();
         for (const auto& part : partitionPlan (std::max<std::size_t> (1, maxKernelLength), first, largest))
             groups.push_back (std::make_unique<Group> (part, first));
@@ -284,7 +290,7 @@ private:
         Group (const PartitionGroup& p, std::size_t firstPartition)
             : part (p),
               immediate (p.size == firstPartition && p.offset == 0),
-              fft (std::make_unique<SlicedRealFFT> (2 * p.size)),
+              fft (SlicedRealFFT::shared (2 * p.size)),
               scratch (std::make_unique<SlicedRealFFT::Scratch> (*fft)),
               history (2 * p.size * p.count),
               kernel { AlignedFloats (2 * p.size * p.count), AlignedFloats (2 * p.size * p.count) },
@@ -421,7 +427,7 @@ private:
                     break;
                 }
                 case Work::inverse:
-                    fft->inverseStep (u.index, sum[u.set].data(), *scratch, sum[u.set].data());
+                    fft->inverseStep (u.index, sum[u.set].data(), *scratch);
                     break;
                 case Work::emit:
                     emit (u.index, owner);
@@ -478,7 +484,7 @@ private:
 
         const PartitionGroup part;
         const bool immediate; // the first group: block-end work in the block-end call
-        std::unique_ptr<SlicedRealFFT> fft;
+        std::shared_ptr<const SlicedRealFFT> fft;
         std::unique_ptr<SlicedRealFFT::Scratch> scratch;
         AlignedFloats history;                // ring of input block spectra
         std::size_t newest = 0;               // ring index of the spectrum of the block being worked on

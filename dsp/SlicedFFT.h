@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -65,12 +66,17 @@ private:
 // into the real spectrum. The inverse runs the same kinds of steps backwards:
 // pairs, rows, columns. Between column and pair steps the complex transform
 // is kept as separate real and imaginary arrays, so that the pair loops, which
-// walk bins k and H - k at once, vectorise.
+// walk bins k and H - k at once, vectorise. Those arrays are the two halves of
+// the spectrum's own N floats (the pair steps work in place there), so that a
+// transform in progress needs only N floats of Scratch besides its input and
+// output.
 //
 // A transform in progress keeps all its state in the Scratch passed to its
-// steps (and in its output), so one SlicedRealFFT serves several transforms in
-// progress at once, each with its own Scratch. Plans are made at construction
-// under the process-wide planner lock; steps allocate nothing.
+// steps (and in its output), and the steps only read the object, so one
+// SlicedRealFFT serves several transforms in progress at once, on any threads,
+// each with its own Scratch: FFTW's new-array execute functions are
+// thread-safe. Plans are made at construction under the process-wide planner
+// lock; steps allocate nothing.
 class SlicedRealFFT
 {
 public:
@@ -147,15 +153,39 @@ public:
     SlicedRealFFT (const SlicedRealFFT&) = delete;
     SlicedRealFFT& operator= (const SlicedRealFFT&) = delete;
 
+    // The one SlicedRealFFT of `points` points in the process, made on first
+    // use (not on the audio thread: it plans). Every convolver of every
+    // instance then shares its tables and plans instead of making its own for
+    // each group: a few hundred kilobytes and their filling per convolver.
+    // Held only while some user holds it, so that nothing of it outlives the
+    // module (a cache keeping it for good would destroy its plans at exit,
+    // after the planner's mutex may be gone); a re-prepare that keeps its
+    // sizes keeps its old ones alive meanwhile (NonUniformConvolution).
+    static std::shared_ptr<const SlicedRealFFT> shared (std::size_t points)
+    {
+        static std::mutex mutex;
+        static std::map<std::size_t, std::weak_ptr<const SlicedRealFFT>> made;
+        const std::lock_guard<std::mutex> lock (mutex);
+        auto& entry = made[points];
+        auto fft = entry.lock();
+        if (fft == nullptr)
+        {
+            fft = std::make_shared<const SlicedRealFFT> (points);
+            entry = fft;
+        }
+        return fft;
+    }
+
     // The intermediate arrays of one transform in progress. One made for a
     // larger SlicedRealFFT serves any smaller one.
     struct Scratch
     {
-        explicit Scratch (const SlicedRealFFT& fft) : columns (fft.n), bins (fft.n + 2), row (2 * fft.rowLength) {}
+        explicit Scratch (const SlicedRealFFT& fft) : work (fft.n + 2), row (2 * fft.rowLength) {}
 
-        AlignedFloats columns; // row transforms, one after the other, then the columns' (R > 1)
-        AlignedFloats bins;    // the complex transform: real parts then imaginary (R > 1), or FFTW's r2c layout
-        AlignedFloats row;     // one row's input, gathered
+        // R > 1: the row transforms, one after the other, then the columns'
+        // (N floats); R = 1: the spectrum in FFTW's r2c layout (N + 2).
+        AlignedFloats work;
+        AlignedFloats row; // one row's input, gathered (R = 1: the whole input)
     };
 
     std::size_t size() const noexcept { return n; }
@@ -189,26 +219,28 @@ public:
 
     // Step `step` of the forward transform of source[0 .. valid) followed by
     // zeros up to N points (valid <= N). Non-finite samples are taken as zero.
-    // After the last step, spectrum (N floats, packed) holds the transform.
+    // After the last step, spectrum (N floats, packed) holds the transform;
+    // before, from the first column step on, it holds the work in progress.
     // source must stay unchanged until the last row step.
-    void forwardStep (std::size_t step, const float* source, std::size_t valid, Scratch& s, float* spectrum) noexcept
+    void forwardStep (std::size_t step, const float* source, std::size_t valid, Scratch& s,
+                      float* spectrum) const noexcept
     {
         if (rows == 1)
         {
             if (step == 0)
             {
                 copyClean (source, valid, s.row.data());
-                fftwf_execute_dft_r2c (rowForward, s.row.data(), complex (s.bins.data()));
+                fftwf_execute_dft_r2c (rowForward, s.row.data(), complex (s.work.data()));
             }
             else
             {
-                unpackR2C (s.bins.data(), spectrum);
+                unpackR2C (s.work.data(), spectrum);
             }
         }
         else if (step < rows)
         {
             gatherSamples (step, source, valid, s.row.data());
-            float* out = s.columns.data() + 2 * step * rowLength;
+            float* out = s.work.data() + 2 * step * rowLength;
             fftwf_execute_dft (rowForward, complex (s.row.data()), complex (out));
             if (step > 0)
                 twiddle (out, step, 1.0f);
@@ -216,42 +248,41 @@ public:
         else if (step < rows + columnSteps)
         {
             const std::size_t first = (step - rows) * columnsPerStep;
-            float* columns = s.columns.data();
+            float* columns = s.work.data();
             fftwf_execute_dft (columnForward, complex (columns + 2 * first), complex (columns + 2 * first));
             for (std::size_t j = 0; j < rows; ++j)
-                deinterleave (columns + 2 * (first + j * rowLength), s.bins.data() + first + j * rowLength,
-                              s.bins.data() + h + first + j * rowLength);
+                deinterleave (columns + 2 * (first + j * rowLength), spectrum + first + j * rowLength,
+                              spectrum + h + first + j * rowLength);
         }
         else
         {
-            separate (step - rows - columnSteps, s.bins.data(), s.bins.data() + h, spectrum);
+            separate (step - rows - columnSteps, spectrum);
         }
     }
 
-    // Step `step` of the inverse transform of spectrum (N floats, packed).
-    // After the last step, time (N floats) holds N times the samples whose
-    // forward transform the spectrum is. spectrum must stay unchanged until
-    // the last pair step.
-    void inverseStep (std::size_t step, const float* spectrum, Scratch& s, float* time) noexcept
+    // Step `step` of the inverse transform, in place: data (N floats) holds a
+    // packed spectrum before the first step and, after the last, N times the
+    // samples whose forward transform it is.
+    void inverseStep (std::size_t step, float* data, Scratch& s) const noexcept
     {
         if (rows == 1)
         {
             if (step == 0)
-                packC2R (spectrum, s.bins.data());
+                packC2R (data, s.work.data());
             else
-                fftwf_execute_dft_c2r (rowBackward, complex (s.bins.data()), time);
+                fftwf_execute_dft_c2r (rowBackward, complex (s.work.data()), data);
             return;
         }
         if (step < pairSteps)
         {
-            combine (step, spectrum, s.bins.data(), s.bins.data() + h);
+            combine (step, data);
             return;
         }
         step -= pairSteps;
         if (step < rows)
         {
-            gatherBins (step, s.bins.data(), s.bins.data() + h, s.row.data());
-            float* out = s.columns.data() + 2 * step * rowLength;
+            gatherBins (step, data, data + h, s.row.data());
+            float* out = s.work.data() + 2 * step * rowLength;
             fftwf_execute_dft (rowBackward, complex (s.row.data()), complex (out));
             if (step > 0)
                 twiddle (out, step, -1.0f);
@@ -259,20 +290,20 @@ public:
         else
         {
             const std::size_t first = (step - rows) * columnsPerStep;
-            fftwf_execute_dft (columnBackward, complex (s.columns.data() + 2 * first), complex (time + 2 * first));
+            fftwf_execute_dft (columnBackward, complex (s.work.data() + 2 * first), complex (data + 2 * first));
         }
     }
 
     // Whole transforms, one step after the other.
-    void forward (const float* source, std::size_t valid, Scratch& s, float* spectrum) noexcept
+    void forward (const float* source, std::size_t valid, Scratch& s, float* spectrum) const noexcept
     {
         for (std::size_t step = 0; step < forwardSteps(); ++step)
             forwardStep (step, source, valid, s, spectrum);
     }
-    void inverse (const float* spectrum, Scratch& s, float* time) noexcept
+    void inverse (float* data, Scratch& s) const noexcept
     {
         for (std::size_t step = 0; step < inverseSteps(); ++step)
-            inverseStep (step, spectrum, s, time);
+            inverseStep (step, data, s);
     }
 
     // acc += a * b * scale over packed spectra of N floats (as FFT<N>), for
@@ -371,83 +402,79 @@ private:
     std::size_t firstPair (std::size_t step) const noexcept { return std::max<std::size_t> (1, step * pairsPerStep); }
     std::size_t endPair (std::size_t step) const noexcept { return std::min (h / 2, (step + 1) * pairsPerStep); }
 
-    // Complex transform Z -> real spectrum X:
-    // E = (Z[k] + conj Z[H-k]) / 2, O = (Z[k] - conj Z[H-k]) / 2i, X[k] = E + W^k O,
-    // X[H-k] = conj (E - W^k O), W = exp(-2 pi i / N).
-    void separate (std::size_t step, const float* __restrict re, const float* __restrict im,
-                   float* __restrict x) const noexcept
+    // The pair steps work in place on the N floats x: the complex transform
+    // Z as real parts x[0 .. H) and imaginary x[H .. N) on one side, the
+    // packed real spectrum X (real x[0 .. H], imaginary x[H + k]) on the
+    // other. Bins k and H - k of each are the same four floats, which one
+    // iteration reads and then writes; the low bins (k < H/2) are reached only
+    // through `lo` and the high ones only through `hi`, so that the two may be
+    // restrict and the loops vectorise.
+    //
+    // Z -> X: E = (Z[k] + conj Z[H-k]) / 2, O = (Z[k] - conj Z[H-k]) / 2i,
+    // X[k] = E + W^k O, X[H-k] = conj (E - W^k O), W = exp(-2 pi i / N).
+    void separate (std::size_t step, float* x) const noexcept
     {
         if (step == 0)
         {
-            x[0] = re[0] + im[0];
-            x[h] = re[0] - im[0];
-            x[h / 2] = re[h / 2];
-            x[h + h / 2] = -im[h / 2];
+            const float re0 = x[0], im0 = x[h];
+            x[0] = re0 + im0;
+            x[h] = re0 - im0;
+            x[h + h / 2] = -x[h + h / 2]; // X[H/2] = conj Z[H/2]
         }
         const std::size_t k0 = firstPair (step);
         const auto count = static_cast<std::ptrdiff_t> (endPair (step) - k0);
-        const float* __restrict loRe = re + k0;
-        const float* __restrict loIm = im + k0;
-        const float* __restrict hiRe = re + (h - k0);
-        const float* __restrict hiIm = im + (h - k0);
+        const auto half = static_cast<std::ptrdiff_t> (h);
+        float* __restrict lo = x + k0;       // bin k: real lo[j], imaginary lo[H + j]
+        float* __restrict hi = x + (h - k0); // bin H - k: real hi[-j], imaginary hi[H - j]
         const float* __restrict wRe = halfTurnRe.data() + k0;
         const float* __restrict wIm = halfTurnIm.data() + k0;
-        float* __restrict lowRe = x + k0;
-        float* __restrict lowIm = x + h + k0;
-        float* __restrict highRe = x + (h - k0);
-        float* __restrict highIm = x + (n - k0);
         for (std::ptrdiff_t j = 0; j < count; ++j)
         {
-            const float zr = loRe[j], zi = loIm[j];
-            const float cr = hiRe[-j], ci = -hiIm[-j];
+            const float zr = lo[j], zi = lo[half + j];
+            const float cr = hi[-j], ci = -hi[half - j];
             const float er = 0.5f * (zr + cr), ei = 0.5f * (zi + ci);
             const float orr = 0.5f * (zi - ci), oi = -0.5f * (zr - cr);
             const float wr = wRe[j], wi = -wIm[j];
             const float wor = wr * orr - wi * oi, woi = wr * oi + wi * orr;
-            lowRe[j] = er + wor;
-            lowIm[j] = ei + woi;
-            highRe[-j] = er - wor;
-            highIm[-j] = woi - ei;
+            lo[j] = er + wor;
+            lo[half + j] = ei + woi;
+            hi[-j] = er - wor;
+            hi[half - j] = woi - ei;
         }
     }
 
-    // The inverse of separate, scaled by 2 so that the H-point inverse gives
-    // N times the samples: A = X[k] + conj X[H-k], C = W^-k (X[k] - conj X[H-k]),
-    // Z[k] = A + iC, Z[H-k] = conj A + i conj C.
-    void combine (std::size_t step, const float* __restrict x, float* __restrict re,
-                  float* __restrict im) const noexcept
+    // X -> Z, the inverse of separate, scaled by 2 so that the H-point
+    // inverse gives N times the samples: A = X[k] + conj X[H-k],
+    // C = W^-k (X[k] - conj X[H-k]), Z[k] = A + iC, Z[H-k] = conj A + i conj C.
+    void combine (std::size_t step, float* x) const noexcept
     {
         if (step == 0)
         {
-            re[0] = x[0] + x[h];
-            im[0] = x[0] - x[h];
-            re[h / 2] = 2.0f * x[h / 2];
-            im[h / 2] = -2.0f * x[h + h / 2];
+            const float dc = x[0], nyquist = x[h];
+            x[0] = dc + nyquist;
+            x[h] = dc - nyquist;
+            x[h / 2] = 2.0f * x[h / 2];
+            x[h + h / 2] = -2.0f * x[h + h / 2];
         }
         const std::size_t k0 = firstPair (step);
         const auto count = static_cast<std::ptrdiff_t> (endPair (step) - k0);
-        const float* __restrict lowRe = x + k0;
-        const float* __restrict lowIm = x + h + k0;
-        const float* __restrict highRe = x + (h - k0);
-        const float* __restrict highIm = x + (n - k0);
+        const auto half = static_cast<std::ptrdiff_t> (h);
+        float* __restrict lo = x + k0;
+        float* __restrict hi = x + (h - k0);
         const float* __restrict wRe = halfTurnRe.data() + k0;
         const float* __restrict wIm = halfTurnIm.data() + k0;
-        float* __restrict loRe = re + k0;
-        float* __restrict loIm = im + k0;
-        float* __restrict hiRe = re + (h - k0);
-        float* __restrict hiIm = im + (h - k0);
         for (std::ptrdiff_t j = 0; j < count; ++j)
         {
-            const float xr = lowRe[j], xi = lowIm[j];
-            const float mr = highRe[-j], mi = -highIm[-j];
+            const float xr = lo[j], xi = lo[half + j];
+            const float mr = hi[-j], mi = -hi[half - j];
             const float ar = xr + mr, ai = xi + mi;
             const float br = xr - mr, bi = xi - mi;
             const float wr = wRe[j], wi = wIm[j];
             const float cr = wr * br - wi * bi, ci = wr * bi + wi * br;
-            loRe[j] = ar - ci;
-            loIm[j] = ai + cr;
-            hiRe[-j] = ar + ci;
-            hiIm[-j] = cr - ai;
+            lo[j] = ar - ci;
+            lo[half + j] = ai + cr;
+            hi[-j] = ar + ci;
+            hi[half - j] = cr - ai;
         }
     }
 

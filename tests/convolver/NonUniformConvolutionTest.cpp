@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -144,7 +145,7 @@ void checkSlicedAgainstFFT()
         std::copy_n (x.begin(), valid, expected.begin());
         reference.forward (expected);
 
-        AlignedFloats spectrum (N), time (N);
+        AlignedFloats spectrum (N);
         sliced.forward (x.data(), valid, scratch, spectrum.data());
         float peak = 0.0f, worst = 0.0f;
         for (std::size_t k = 0; k < N; ++k)
@@ -154,10 +155,10 @@ void checkSlicedAgainstFFT()
         }
         EXPECT_LE (worst, 2e-6f * peak) << "forward, N = " << N << ", valid " << valid;
 
-        sliced.inverse (spectrum.data(), scratch, time.data());
+        sliced.inverse (spectrum.data(), scratch);
         worst = 0.0f;
         for (std::size_t n = 0; n < N; ++n)
-            worst = std::max (worst, std::abs (time[n] / static_cast<float> (N) - (n < valid ? x[n] : 0.0f)));
+            worst = std::max (worst, std::abs (spectrum[n] / static_cast<float> (N) - (n < valid ? x[n] : 0.0f)));
         EXPECT_LE (worst, 2e-6f) << "inverse, N = " << N << ", valid " << valid;
     }
 }
@@ -309,6 +310,38 @@ TEST (NonUniformConvolution, HostBlockSizesDoNotChangeTheOutput)
         for (std::size_t t = 0; t < x.size(); ++t)
             differing += y[t] != perSample[t];
         EXPECT_EQ (differing, 0u) << "first block " << blocks.front();
+    }
+}
+
+//==============================================================================
+// Convolvers of the same sizes share their transforms (SlicedRealFFT::shared):
+// two running at once on two threads, switch included, give to the bit what
+// each gives alone.
+TEST (NonUniformConvolution, ConvolversOnTwoThreadsGiveWhatEachGivesAlone)
+{
+    const Signal kernels[2][2] = { { decayingNoise (120000, 31), decayingNoise (90000, 32) },
+                                   { decayingNoise (100000, 33), decayingNoise (120000, 34) } };
+    const Signal inputs[2] = { noise (200000, 35), noise (200000, 36) };
+
+    auto render = [&] (int k)
+    {
+        NonUniformConvolution conv;
+        conv.prepare (120000, 512);
+        conv.setKernel (kernels[k][0].data(), kernels[k][0].size());
+        return run (conv, inputs[k], { 256 }, 50000, &kernels[k][1]);
+    };
+
+    const Signal alone[2] = { render (0), render (1) };
+    Signal together[2];
+    std::thread other ([&] { together[1] = render (1); });
+    together[0] = render (0);
+    other.join();
+    for (int k = 0; k < 2; ++k)
+    {
+        std::size_t differing = 0;
+        for (std::size_t t = 0; t < alone[k].size(); ++t)
+            differing += together[k][t] != alone[k][t];
+        EXPECT_EQ (differing, 0u) << "convolver " << k;
     }
 }
 

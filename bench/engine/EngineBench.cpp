@@ -154,15 +154,18 @@ int main (int argc, char** argv)
             auto held = orvex::ImpulseResponseBank::shared (rate);
             const double before = residentMegabytes(), wall = wallMicroseconds(), cpu = threadMicroseconds();
             auto further = std::make_unique<orvex::ReverbEngine>();
+            // As the plug-in prepares: the selected response is loaded here, not in the first block.
             further->prepare (rate, 512);
+            further->setBlockTargets (orvex::ParameterValues::defaults());
             const double prepareWall = wallMicroseconds() - wall, prepareCpu = threadMicroseconds() - cpu;
             std::vector<float> l (512), r (512);
             const double firstBlock = threadMicroseconds();
             further->process (l.data(), r.data(), 512, orvex::ParameterValues::defaults());
-            std::printf ("%.0f Hz: a further engine (bank decoded): prepare %.2f ms wall (%.2f ms CPU), first block "
-                         "(loads the response) %.2f ms, +%.1f MB VmRSS\n",
-                         rate, prepareWall / 1000.0, prepareCpu / 1000.0, (threadMicroseconds() - firstBlock) / 1000.0,
-                         residentMegabytes() - before);
+            const double added = residentMegabytes() - before;
+            std::printf ("%.0f Hz: a further engine (bank decoded): prepare %.2f ms wall (%.2f ms CPU; first touch of its "
+                         "%.1f MB alone takes %.2f ms here), first block %.2f ms\n",
+                         rate, prepareWall / 1000.0, prepareCpu / 1000.0, added, added * firstTouchMillisecondsPerMegabyte(),
+                         (threadMicroseconds() - firstBlock) / 1000.0);
         }
         auto values = orvex::ParameterValues::defaults();
         values[orvex::Parameter::plate] = 2.0f;

@@ -264,7 +264,7 @@ int memory (LilvWorld* world)
     const auto left = noise (block, 1), right = noise (block, 2);
     const double before = residentMegabytes();
     std::vector<std::unique_ptr<Instance>> instances;
-    double one = 0.0;
+    double one = 0.0, eight = 0.0;
     std::printf ("VmRSS before any instance: %.1f MB\n", before);
     for (int count = 1; count <= 8; ++count)
     {
@@ -275,11 +275,18 @@ int memory (LilvWorld* world)
         const double rss = residentMegabytes();
         if (count == 1)
             one = rss;
+        eight = rss;
         std::printf ("%d instance%s: VmRSS %.1f MB; instantiate + activate of this one %.2f ms wall (%.2f ms CPU)%s\n", count,
                      count == 1 ? " " : "s", rss, prepareMs, prepareCpu,
                      count == 1 ? "" : (" ; per further instance " + std::to_string ((rss - one) / (count - 1)) + " MB").c_str());
     }
     std::printf ("Targets: each instance after the first adds at most 20 MB; a further instance's prepare under 10 ms.\n");
+    // Side by side: what its fresh memory alone costs a further instance on this machine.
+    const double perMegabyte = firstTouchMillisecondsPerMegabyte();
+    const double perInstance = (eight - one) / 7.0;
+    std::printf ("First touch of fresh memory here: %.2f ms per MB, so %.1f ms of a further instance's prepare "
+                 "(%.1f MB) is the machine bringing its memory into use.\n",
+                 perMegabyte, perMegabyte * perInstance, perInstance);
     return 0;
 }
 } // namespace

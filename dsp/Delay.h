@@ -46,9 +46,7 @@ struct Delay
     {
         std::fill (ring.begin(), ring.end(), StereoSample {});
         newest = 0;
-        requested = 0.0f;
-        tapOffset = 0;
-        fraction = 0.0f;
+        setTaps (0.0f);
     }
 
     StereoSample processed (StereoSample x) noexcept
@@ -64,13 +62,6 @@ struct Delay
         const auto tap = [this] (std::size_t age) { return ring[(newest - tapOffset - age) & mask]; };
         const StereoSample value1 = tap (0), value2 = tap (1), value3 = tap (2), value4 = tap (3);
 
-        const float d1 = fraction - 1.f;
-        const float d2 = fraction - 2.f;
-        const float d3 = fraction - 3.f;
-        const float c1 = -d1 * d2 * d3 / 6.f;
-        const float c2 = d2 * d3 * 0.5f;
-        const float c3 = -d1 * d3 * 0.5f;
-        const float c4 = d1 * d2 / 6.f;
         return value1 * c1 + fraction * (value2 * c2 + value3 * c3 + value4 * c4);
     }
 
@@ -78,6 +69,7 @@ private:
     float requested = 0.0f;     // the delay the taps below are for
     std::size_t tapOffset = 0;  // age of the first tap
     float fraction = 0.0f;      // position from the first tap, in [0, 2)
+    float c1 = 1.0f, c2 = 0.0f, c3 = 0.0f, c4 = 0.0f; // the interpolation's weights at `fraction`
 
     void setTaps (float d) noexcept
     {
@@ -90,5 +82,13 @@ private:
             whole--;
         }
         tapOffset = static_cast<std::size_t> (whole);
+        // Worked out once per delay: a delay that holds still costs only its four taps.
+        const float d1 = fraction - 1.f;
+        const float d2 = fraction - 2.f;
+        const float d3 = fraction - 3.f;
+        c1 = -d1 * d2 * d3 / 6.f;
+        c2 = d2 * d3 * 0.5f;
+        c3 = -d1 * d3 * 0.5f;
+        c4 = d1 * d2 / 6.f;
     }
 };

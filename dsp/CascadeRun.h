@@ -96,3 +96,55 @@ void processRun (SVF<StereoSample, Order, Type>& filter, StereoSample* samples, 
     for (int i = 0; i < numSamples; ++i)
         samples[i] = filter.processed (samples[i]);
 }
+
+// Runs a run of stereo samples through two second-order filters in a row
+// (first, then second) with both in one four-lane vector: the first on sample
+// t in the lower lanes, the second on the first's output for sample t - 1 in
+// the upper ones. The same operations on the same values as processed() of
+// each filter in turn, so the outputs and states are those of the samples one
+// by one through both.
+template <FilterType FirstType, FilterType SecondType>
+void processRun (SVF<StereoSample, 2, FirstType>& first, SVF<StereoSample, 2, SecondType>& second,
+                 StereoSample* samples, int numSamples) noexcept
+{
+#if defined(__GNUC__)
+    using Quad = float __attribute__ ((vector_size (16)));
+    using Mask = int __attribute__ ((vector_size (16)));
+    auto& [f1, f2] = first.state[0];
+    auto& [g1, g2] = second.state[0];
+    Quad s1 { f1.left, f1.right, g1.left, g1.right };
+    Quad s2 { f2.left, f2.right, g2.left, g2.right };
+
+    const float a1 = first.g + first.k, a2 = second.g + second.k;
+    const float inverse1 = 1.0f / (first.g * a1 + 1.0f), inverse2 = 1.0f / (second.g * a2 + 1.0f);
+    const Quad g { first.g, first.g, second.g, second.g };
+    const Quad a { a1, a1, a2, a2 };
+    const Quad inverseD { inverse1, inverse1, inverse2, inverse2 };
+    constexpr Mask takeLowpass { FirstType == FilterType::lowpass ? -1 : 0, FirstType == FilterType::lowpass ? -1 : 0,
+                                 SecondType == FilterType::lowpass ? -1 : 0, SecondType == FilterType::lowpass ? -1 : 0 };
+
+    Quad out {};
+    for (int t = 0; t <= numSamples; ++t)
+    {
+        const StereoSample x = t < numSamples ? samples[t] : StereoSample {};
+        const Quad in { x.left, x.right, out[0], out[1] };
+        const Quad hp = (in - a * s1 - s2) * inverseD;
+        const Quad t1 = g * hp;
+        const Quad bp = s1 + t1;
+        const Quad t2 = g * bp;
+        const Quad lp = s2 + t2;
+        out = takeLowpass ? lp : hp;
+        // The first has no sample at the last step, the second none at the first.
+        const Mask keep { t == numSamples ? -1 : 0, t == numSamples ? -1 : 0, t == 0 ? -1 : 0, t == 0 ? -1 : 0 };
+        s1 = keep ? s1 : bp + t1;
+        s2 = keep ? s2 : lp + t2;
+        if (t > 0)
+            samples[t - 1] = { out[2], out[3] };
+    }
+    first.state[0] = { { s1[0], s1[1] }, { s2[0], s2[1] } };
+    second.state[0] = { { s1[2], s1[3] }, { s2[2], s2[3] } };
+#else
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = second.processed (first.processed (samples[i]));
+#endif
+}

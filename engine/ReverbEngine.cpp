@@ -152,8 +152,7 @@ void ReverbEngine::processChunk (StereoSample* samples, int numSamples) noexcept
     for (int i = 0; i < numSamples; ++i)
         wet[(size_t) i] = width.processed (inputGain.processed (wet[(size_t) i] * wetLevel * wetTrim));
     drive.process (wet.data(), numSamples);
-    for (int i = 0; i < numSamples; ++i)
-        wet[(size_t) i] = highpassFilter.processed (lowpassFilter.processed (wet[(size_t) i]));
+    processRun (lowpassFilter, highpassFilter, wet.data(), numSamples);
     for (int i = 0; i < numSamples; ++i)
         wet[(size_t) i] = preDelay.processed (wet[(size_t) i]);
 

@@ -165,3 +165,32 @@ TEST (Filter, RunsThroughACascadeEqualSampleBySampleProcessing)
     expectRunsMatchSampleBySample (makeFilter<SVF<StereoSample, 4, FilterType::highpass>> (48000.0f, 300.0f), lengths);
     expectRunsMatchSampleBySample (makeFilter<Lowpass> (44100.0f, 5000.0f), lengths);
 }
+
+TEST (Filter, RunsThroughTwoFiltersInARowEqualSampleBySampleProcessing)
+{
+    auto lowpass = makeFilter<Lowpass> (48000.0f, 9000.0f);
+    auto highpass = makeFilter<SVF<StereoSample, 2, FilterType::highpass>> (48000.0f, 120.0f);
+    auto lowpassAlone = lowpass;
+    auto highpassAlone = highpass;
+    std::mt19937 rng (3);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    for (const int n : { 1, 0, 2, 64, 37 })
+    {
+        std::vector<StereoSample> run, expected;
+        for (int i = 0; i < n; ++i)
+        {
+            run.push_back ({ noise (rng), noise (rng) });
+            expected.push_back (highpassAlone.processed (lowpassAlone.processed (run.back())));
+        }
+        processRun (lowpass, highpass, run.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            ASSERT_EQ (run[(size_t) i].left, expected[(size_t) i].left) << "run of " << n << ", sample " << i;
+            ASSERT_EQ (run[(size_t) i].right, expected[(size_t) i].right) << "run of " << n << ", sample " << i;
+        }
+        ASSERT_EQ (lowpass.state[0].s1.left, lowpassAlone.state[0].s1.left);
+        ASSERT_EQ (lowpass.state[0].s2.right, lowpassAlone.state[0].s2.right);
+        ASSERT_EQ (highpass.state[0].s1.left, highpassAlone.state[0].s1.left);
+        ASSERT_EQ (highpass.state[0].s2.right, highpassAlone.state[0].s2.right);
+    }
+}

@@ -3,6 +3,7 @@
 #include "dsp/StereoSample.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -63,6 +64,53 @@ struct Delay
         const StereoSample value1 = tap (0), value2 = tap (1), value3 = tap (2), value4 = tap (3);
 
         return value1 * c1 + fraction * (value2 * c2 + value3 * c3 + value4 * c4);
+    }
+
+    // The same as setting `delay` to delays[i] and calling processed() for each sample
+    // in turn, with the taps' weights for the whole run worked out first, side by side:
+    // for a delay that moves every sample.
+    void process (StereoSample* samples, const float* delays, int numSamples) noexcept
+    {
+        constexpr int run = 64;
+        std::array<int, run> offsets;
+        std::array<float, run> fractions, w1, w2, w3, w4;
+        for (int start = 0; start < numSamples; start += run)
+        {
+            const int n = std::min (run, numSamples - start);
+            for (int i = 0; i < n; ++i)
+            {
+                const float request = delays[start + i];
+                const float d = request > 0.0f ? std::min (request, capacity) : 0.0f;
+                // d >= 0: truncation is the floor.
+                const int whole = static_cast<int> (d);
+                const float f = d - static_cast<float> (whole);
+                const bool shift = whole >= 1;
+                const float x = shift ? f + 1.0f : f;
+                offsets[(size_t) i] = shift ? whole - 1 : whole;
+                fractions[(size_t) i] = x;
+                const float d1 = x - 1.f;
+                const float d2 = x - 2.f;
+                const float d3 = x - 3.f;
+                w1[(size_t) i] = -d1 * d2 * d3 / 6.f;
+                w2[(size_t) i] = d2 * d3 * 0.5f;
+                w3[(size_t) i] = -d1 * d3 * 0.5f;
+                w4[(size_t) i] = d1 * d2 / 6.f;
+            }
+            for (int i = 0; i < n; ++i)
+            {
+                newest = (newest + 1) & mask;
+                ring[newest] = samples[start + i];
+                const std::size_t first = newest - static_cast<std::size_t> (offsets[(size_t) i]);
+                const auto tap = [&] (std::size_t age) { return ring[(first - age) & mask]; };
+                samples[start + i] = tap (0) * w1[(size_t) i]
+                                     + fractions[(size_t) i] * (tap (1) * w2[(size_t) i] + tap (2) * w3[(size_t) i] + tap (3) * w4[(size_t) i]);
+            }
+        }
+        if (numSamples > 0)
+        {
+            delay = delays[numSamples - 1];
+            setTaps (delay > 0.0f ? std::min (delay, capacity) : 0.0f);
+        }
     }
 
 private:

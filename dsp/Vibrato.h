@@ -4,6 +4,9 @@
 #include "dsp/Lfo.h"
 #include "dsp/StereoSample.h"
 
+#include <algorithm>
+#include <array>
+
 // A short delay whose length a slow sine swings around `centre`, giving the
 // reverb tail a gentle pitch drift. Both channels share the same delay.
 struct Vibrato
@@ -42,6 +45,20 @@ struct Vibrato
         lfo.amplitude.target = static_cast<float> (sampleRate * 10.225 * 0.001 * 0.04);
         centre = static_cast<float> (static_cast<double> (static_cast<float> (centreMs) * lfo.sampleRate) * 0.001);
         line.delay = centre + lead;
+    }
+
+    // The same as processed() sample by sample.
+    void process (StereoSample* samples, int numSamples) noexcept
+    {
+        constexpr int run = 64;
+        std::array<float, run> delays;
+        for (int start = 0; start < numSamples; start += run)
+        {
+            const int n = std::min (run, numSamples - start);
+            for (int i = 0; i < n; ++i)
+                delays[(std::size_t) i] = static_cast<float> (lfo.processed()) + (centre + lead);
+            line.process (samples + start, delays.data(), n);
+        }
     }
 
     StereoSample processed (StereoSample a) noexcept

@@ -184,10 +184,13 @@ void ReverbCore::process (StereoSample* samples, int numSamples) noexcept
             beginTailSwitch();
     }
 
+    std::array<StereoSample, maxBlock> late;
+    for (std::size_t j = 0; j < n; ++j)
+        late[j] = { tail[0][j], tail[1][j] };
+    vibrato.process (late.data(), static_cast<int> (n));
     for (std::size_t j = 0; j < n; ++j)
     {
-        const StereoSample v = vibrato.processed ({ tail[0][j], tail[1][j] });
-        StereoSample core = v + StereoSample { head[0][j], head[1][j] };
+        StereoSample core = late[j] + StereoSample { head[0][j], head[1][j] };
         if (coreRate.gain != 1.0f)
             core = core * coreRate.gain;
         samples[at[j]] = core;

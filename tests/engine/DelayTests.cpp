@@ -5,6 +5,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <limits>
 
 #include <vector>
 
@@ -156,4 +157,38 @@ TEST (Delay, MatchesJuceLagrangeDelayLineToTheBit)
         ASSERT_EQ (y.left, left) << n;
         ASSERT_EQ (y.right, right) << n;
     }
+}
+
+TEST (Delay, ARunWithMovingDelaysEqualsSampleBySampleProcessing)
+{
+    // Delays that sweep across whole samples, with requests below 0, above the
+    // capacity and NaN among them; runs shorter and longer than the inner run.
+    Delay run, single;
+    run.prepare (100);
+    single.prepare (100);
+    const float odd[] = { -3.0f, 250.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f, 0.999f };
+    for (const int n : { 1, 64, 130, 7 })
+    {
+        std::vector<StereoSample> samples;
+        std::vector<float> delays;
+        for (int i = 0; i < n; ++i)
+        {
+            samples.push_back ({ std::sin (0.1f * (float) i), std::cos (0.07f * (float) i) });
+            delays.push_back (i % 11 == 0 ? odd[(size_t) (i / 11) % std::size (odd)] : 40.0f + 3.7f * std::sin (0.05f * (float) i));
+        }
+        std::vector<StereoSample> expected;
+        for (int i = 0; i < n; ++i)
+        {
+            single.delay = delays[(size_t) i];
+            expected.push_back (single.processed (samples[(size_t) i]));
+        }
+        run.process (samples.data(), delays.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            ASSERT_EQ (samples[(size_t) i].left, expected[(size_t) i].left) << n << ", " << i;
+            ASSERT_EQ (samples[(size_t) i].right, expected[(size_t) i].right) << n << ", " << i;
+        }
+    }
+    // Afterwards both read alike sample by sample too.
+    EXPECT_EQ (run.processed ({ 1.0f, 1.0f }).left, single.processed ({ 1.0f, 1.0f }).left);
 }

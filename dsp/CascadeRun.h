@@ -97,54 +97,72 @@ void processRun (SVF<StereoSample, Order, Type>& filter, StereoSample* samples, 
         samples[i] = filter.processed (samples[i]);
 }
 
-// Runs a run of stereo samples through two second-order filters in a row
-// (first, then second) with both in one four-lane vector: the first on sample
-// t in the lower lanes, the second on the first's output for sample t - 1 in
-// the upper ones. The same operations on the same values as processed() of
-// each filter in turn, so the outputs and states are those of the samples one
-// by one through both.
-template <FilterType FirstType, FilterType SecondType>
-void processRun (SVF<StereoSample, 2, FirstType>& first, SVF<StereoSample, 2, SecondType>& second,
-                 StereoSample* samples, int numSamples) noexcept
+// Runs a run of stereo samples through three second-order filters in a row,
+// with a gain per sample between the first and the second: first, times
+// gains[t], second, third. Two four-lane vectors hold them: the first on sample
+// t beside the second on sample t - 1, and the third on sample t - 2, so the
+// three recursions run side by side instead of one after the other. The same
+// operations on the same values as processed() of each filter in turn, so the
+// outputs and states are those of the samples one by one through all three.
+template <FilterType FirstType, FilterType SecondType, FilterType ThirdType>
+void processRun (SVF<StereoSample, 2, FirstType>& first, const float* gains, SVF<StereoSample, 2, SecondType>& second,
+                 SVF<StereoSample, 2, ThirdType>& third, StereoSample* samples, int numSamples) noexcept
 {
 #if defined(__GNUC__)
     using Quad = float __attribute__ ((vector_size (16)));
     using Mask = int __attribute__ ((vector_size (16)));
-    auto& [f1, f2] = first.state[0];
-    auto& [g1, g2] = second.state[0];
-    Quad s1 { f1.left, f1.right, g1.left, g1.right };
-    Quad s2 { f2.left, f2.right, g2.left, g2.right };
+    // Lanes: left and right of the first, then of the second; the third in the lower half of its own.
+    struct Lanes
+    {
+        Quad s1, s2, g, a, inverseD;
+        Mask takeLowpass;
+    };
+    auto lanes = [] (auto& lower, auto& upper, bool lowerIsLowpass, bool upperIsLowpass)
+    {
+        const float aLower = lower.g + lower.k, aUpper = upper.g + upper.k;
+        const float dLower = 1.0f / (lower.g * aLower + 1.0f), dUpper = 1.0f / (upper.g * aUpper + 1.0f);
+        const auto& l = lower.state[0];
+        const auto& u = upper.state[0];
+        const int lowerMask = lowerIsLowpass ? -1 : 0, upperMask = upperIsLowpass ? -1 : 0;
+        return Lanes { Quad { l.s1.left, l.s1.right, u.s1.left, u.s1.right }, Quad { l.s2.left, l.s2.right, u.s2.left, u.s2.right },
+                       Quad { lower.g, lower.g, upper.g, upper.g }, Quad { aLower, aLower, aUpper, aUpper },
+                       Quad { dLower, dLower, dUpper, dUpper }, Mask { lowerMask, lowerMask, upperMask, upperMask } };
+    };
+    Lanes p = lanes (first, second, FirstType == FilterType::lowpass, SecondType == FilterType::lowpass);
+    Lanes q = lanes (third, third, ThirdType == FilterType::lowpass, ThirdType == FilterType::lowpass);
 
-    const float a1 = first.g + first.k, a2 = second.g + second.k;
-    const float inverse1 = 1.0f / (first.g * a1 + 1.0f), inverse2 = 1.0f / (second.g * a2 + 1.0f);
-    const Quad g { first.g, first.g, second.g, second.g };
-    const Quad a { a1, a1, a2, a2 };
-    const Quad inverseD { inverse1, inverse1, inverse2, inverse2 };
-    constexpr Mask takeLowpass { FirstType == FilterType::lowpass ? -1 : 0, FirstType == FilterType::lowpass ? -1 : 0,
-                                 SecondType == FilterType::lowpass ? -1 : 0, SecondType == FilterType::lowpass ? -1 : 0 };
+    // One step of the sections in a vector; `keep` holds the state of lanes without a sample.
+    auto step = [] (Lanes& f, Quad in, Mask keep)
+    {
+        const Quad hp = (in - f.a * f.s1 - f.s2) * f.inverseD;
+        const Quad t1 = f.g * hp;
+        const Quad bp = f.s1 + t1;
+        const Quad t2 = f.g * bp;
+        const Quad lp = f.s2 + t2;
+        f.s1 = keep ? f.s1 : bp + t1;
+        f.s2 = keep ? f.s2 : lp + t2;
+        return f.takeLowpass ? lp : hp;
+    };
 
-    Quad out {};
-    for (int t = 0; t <= numSamples; ++t)
+    Quad outP {}, outQ {};
+    for (int t = 0; t < numSamples + 2; ++t)
     {
         const StereoSample x = t < numSamples ? samples[t] : StereoSample {};
-        const Quad in { x.left, x.right, out[0], out[1] };
-        const Quad hp = (in - a * s1 - s2) * inverseD;
-        const Quad t1 = g * hp;
-        const Quad bp = s1 + t1;
-        const Quad t2 = g * bp;
-        const Quad lp = s2 + t2;
-        out = takeLowpass ? lp : hp;
-        // The first has no sample at the last step, the second none at the first.
-        const Mask keep { t == numSamples ? -1 : 0, t == numSamples ? -1 : 0, t == 0 ? -1 : 0, t == 0 ? -1 : 0 };
-        s1 = keep ? s1 : bp + t1;
-        s2 = keep ? s2 : lp + t2;
-        if (t > 0)
-            samples[t - 1] = { out[2], out[3] };
+        const float gain = t >= 1 && t <= numSamples ? gains[t - 1] : 0.0f;
+        const Quad inP { x.left, x.right, outP[0] * gain, outP[1] * gain };
+        const Quad inQ { outP[2], outP[3], 0.0f, 0.0f };
+        const int firstIdle = t < numSamples ? 0 : -1, secondIdle = t >= 1 && t <= numSamples ? 0 : -1;
+        const int thirdIdle = t >= 2 ? 0 : -1;
+        outP = step (p, inP, Mask { firstIdle, firstIdle, secondIdle, secondIdle });
+        outQ = step (q, inQ, Mask { thirdIdle, thirdIdle, -1, -1 });
+        if (t >= 2)
+            samples[t - 2] = { outQ[0], outQ[1] };
     }
-    first.state[0] = { { s1[0], s1[1] }, { s2[0], s2[1] } };
-    second.state[0] = { { s1[2], s1[3] }, { s2[2], s2[3] } };
+    first.state[0] = { { p.s1[0], p.s1[1] }, { p.s2[0], p.s2[1] } };
+    second.state[0] = { { p.s1[2], p.s1[3] }, { p.s2[2], p.s2[3] } };
+    third.state[0] = { { q.s1[0], q.s1[1] }, { q.s2[0], q.s2[1] } };
 #else
     for (int i = 0; i < numSamples; ++i)
-        samples[i] = second.processed (first.processed (samples[i]));
+        samples[i] = third.processed (second.processed (first.processed (samples[i]) * gains[i]));
 #endif
 }

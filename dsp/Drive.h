@@ -64,32 +64,43 @@ struct Drive
 
     void setBlockTargets (float driveValue) noexcept { drive.target = driveValue; }
 
-    // Processes n pairs in place: the saturation over a run of samples at once (two
-    // pairs per vector call), the rest sample by sample.
+    // The saturation of up to maxRun pairs in place (the drive's glide, tanh two pairs
+    // per vector call, the shaper), and the makeup gain for each: what remains is the
+    // blocker and the makeup, which the engine runs side by side with its tone filters.
+    static constexpr int maxRun = 64;
+    void saturate (StereoSample* s, float* makeups, int n) noexcept
+    {
+        std::array<float, maxRun> drives;
+        for (int i = 0; i < n; ++i)
+        {
+            drives[(std::size_t) i] = drive.next();
+            s[i] = s[i] * 0.5f * inputScale * drives[(std::size_t) i];
+        }
+        tanhInPlace (s, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float d = drives[(std::size_t) i];
+            if (d != makeupFor)
+            {
+                makeupFor = d;
+                makeup = static_cast<float> (makeupGain (d));
+            }
+            makeups[i] = makeup;
+            s[i] = shaper.processed (s[i]);
+        }
+    }
+
+    // The whole stage over n pairs in place.
     void process (StereoSample* samples, int n) noexcept
     {
-        constexpr int run = 64;
-        std::array<float, run> drives;
-        for (int start = 0; start < n; start += run)
+        std::array<float, maxRun> makeups;
+        for (int start = 0; start < n; start += maxRun)
         {
             StereoSample* s = samples + start;
-            const int m = std::min (run, n - start);
+            const int m = std::min (maxRun, n - start);
+            saturate (s, makeups.data(), m);
             for (int i = 0; i < m; ++i)
-            {
-                drives[(std::size_t) i] = drive.next();
-                s[i] = s[i] * 0.5f * inputScale * drives[(std::size_t) i];
-            }
-            tanhInPlace (s, m);
-            for (int i = 0; i < m; ++i)
-            {
-                const float d = drives[(std::size_t) i];
-                if (d != makeupFor)
-                {
-                    makeupFor = d;
-                    makeup = static_cast<float> (makeupGain (d));
-                }
-                s[i] = dcBlocker.processed (shaper.processed (s[i])) * makeup;
-            }
+                s[i] = dcBlocker.processed (s[i]) * makeups[(std::size_t) i];
         }
     }
 

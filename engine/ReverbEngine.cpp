@@ -151,8 +151,10 @@ void ReverbEngine::processChunk (StereoSample* samples, int numSamples) noexcept
     // Everything from here runs at the host rate.
     for (int i = 0; i < numSamples; ++i)
         wet[(size_t) i] = width.processed (inputGain.processed (wet[(size_t) i] * wetLevel * wetTrim));
-    drive.process (wet.data(), numSamples);
-    processRun (lowpassFilter, highpassFilter, wet.data(), numSamples);
+    static_assert (chunkSize <= Drive::maxRun);
+    std::array<float, chunkSize> makeups;
+    drive.saturate (wet.data(), makeups.data(), numSamples);
+    processRun (drive.dcBlocker, makeups.data(), lowpassFilter, highpassFilter, wet.data(), numSamples);
     for (int i = 0; i < numSamples; ++i)
         wet[(size_t) i] = preDelay.processed (wet[(size_t) i]);
 

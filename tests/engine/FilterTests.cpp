@@ -166,10 +166,13 @@ TEST (Filter, RunsThroughACascadeEqualSampleBySampleProcessing)
     expectRunsMatchSampleBySample (makeFilter<Lowpass> (44100.0f, 5000.0f), lengths);
 }
 
-TEST (Filter, RunsThroughTwoFiltersInARowEqualSampleBySampleProcessing)
+TEST (Filter, RunsThroughThreeFiltersInARowEqualSampleBySampleProcessing)
 {
+    // A blocker, a gain per sample, a lowpass and a highpass, as the engine runs them.
+    auto blocker = makeFilter<SVF<StereoSample, 2, FilterType::highpass>> (48000.0f, 20.6f);
     auto lowpass = makeFilter<Lowpass> (48000.0f, 9000.0f);
     auto highpass = makeFilter<SVF<StereoSample, 2, FilterType::highpass>> (48000.0f, 120.0f);
+    auto blockerAlone = blocker;
     auto lowpassAlone = lowpass;
     auto highpassAlone = highpass;
     std::mt19937 rng (3);
@@ -177,20 +180,26 @@ TEST (Filter, RunsThroughTwoFiltersInARowEqualSampleBySampleProcessing)
     for (const int n : { 1, 0, 2, 64, 37 })
     {
         std::vector<StereoSample> run, expected;
+        std::vector<float> gains;
         for (int i = 0; i < n; ++i)
         {
             run.push_back ({ noise (rng), noise (rng) });
-            expected.push_back (highpassAlone.processed (lowpassAlone.processed (run.back())));
+            gains.push_back (1.0f + 0.5f * noise (rng));
+            expected.push_back (highpassAlone.processed (lowpassAlone.processed (blockerAlone.processed (run.back()) * gains.back())));
         }
-        processRun (lowpass, highpass, run.data(), n);
+        processRun (blocker, gains.data(), lowpass, highpass, run.data(), n);
         for (int i = 0; i < n; ++i)
         {
             ASSERT_EQ (run[(size_t) i].left, expected[(size_t) i].left) << "run of " << n << ", sample " << i;
             ASSERT_EQ (run[(size_t) i].right, expected[(size_t) i].right) << "run of " << n << ", sample " << i;
         }
+        for (const auto& [state, alone] : { std::pair { blocker.state[0], blockerAlone.state[0] },
+                                            std::pair { highpass.state[0], highpassAlone.state[0] } })
+        {
+            ASSERT_EQ (state.s1.left, alone.s1.left);
+            ASSERT_EQ (state.s2.right, alone.s2.right);
+        }
         ASSERT_EQ (lowpass.state[0].s1.left, lowpassAlone.state[0].s1.left);
         ASSERT_EQ (lowpass.state[0].s2.right, lowpassAlone.state[0].s2.right);
-        ASSERT_EQ (highpass.state[0].s1.left, highpassAlone.state[0].s1.left);
-        ASSERT_EQ (highpass.state[0].s2.right, highpassAlone.state[0].s2.right);
     }
 }

@@ -80,8 +80,12 @@ private:
 class SlicedRealFFT
 {
 public:
-    // Largest row transform, in complex points: about two microseconds of work.
-    static constexpr std::size_t maxRow = 1024;
+    // Largest row transform, in complex points: about five microseconds of work. Rows
+    // are gathered from every R-th point, so longer rows walk the spectrum in fewer
+    // passes: between steps other work has taken the cache, and rows of 2,048 make a
+    // 32,768-point transform a sixth cheaper than rows of 1,024. Longer rows still
+    // would save more but stand out in short host blocks.
+    static constexpr std::size_t maxRow = 2048;
 
     explicit SlicedRealFFT (std::size_t points)
         : n (points),

@@ -320,7 +320,7 @@ TEST_F (RenderToolTest, RenderIsBitIdenticalToThePinnedReference)
     double rate = 0.0;
     const auto output = readOutput ("out.wav", rate);
     EXPECT_EQ (output.getNumSamples(), 128126);
-    EXPECT_EQ (TestAudio::hash (output), 0x5c796abe60cafefcull) << "0x" << std::hex << TestAudio::hash (output) << "ull";
+    EXPECT_EQ (TestAudio::hash (output), 0x29a5776a12b25aecull) << "0x" << std::hex << TestAudio::hash (output) << "ull";
 }
 
 TEST_F (RenderToolTest, OutputFormatFollowsTheNameAndFlacReadsBack)

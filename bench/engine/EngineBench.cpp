@@ -7,6 +7,7 @@
 
 #include "tests/support/UniformResponse.h"
 #include "dsp/Convolution.h"
+#include "dsp/FFT.h"
 #include "bench/support/Measures.h"
 #include "engine/ReverbEngine.h"
 
@@ -179,6 +180,8 @@ int main (int argc, char** argv)
         core->prepare (rate, bank);
         auto uniform = std::make_unique<UniformConvolution> ((unsigned) core->rate().factor, *bank);
 
+        FFT<1024> fixedFFT;
+        FFT<1024>::Buffer fixedBlock {};
         std::vector<Contender> contenders {
             { "engine", [&] (float* l, float* r, int n) { engine->process (l, r, n, values); }, {}, {} },
             { "core", [&] (float* l, float* r, int n) {
@@ -198,6 +201,16 @@ int main (int argc, char** argv)
                  }
              }, {}, {} },
             { "uniform", [&] (float* l, float* r, int n) { uniform->process (l, r, n); }, {}, {} },
+            // The same work in every callback, about the engine's mean at 64 samples: its
+            // spread of callback times is the machine's own (interrupts, other processes).
+            { "fixed", [&] (float* l, float*, int n) {
+                 for (int i = 0; i < 4; ++i)
+                 {
+                     std::copy_n (l, n, fixedBlock.begin());
+                     fixedFFT.forward (fixedBlock);
+                     fixedFFT.inverse (fixedBlock);
+                 }
+             }, {}, {} },
         };
 
         // The first blocks select and load the response: not timed.
@@ -223,11 +236,14 @@ int main (int argc, char** argv)
         std::printf ("  64-sample blocks: engine mean %.1f us, p99 %.1f us, p99/mean %.2f (target <= 3), p99.9 %.1f us "
                      "= %.1f %% of the %.0f us budget (target <= 25 %%), max %.1f us\n"
                      "  work alone (least of each place over %zu rounds): mean %.1f us, p99/mean %.2f, p99.9 %.1f us "
-                     "= %.1f %% of the budget\n\n",
+                     "= %.1f %% of the budget\n",
                      mean (cb), percentile (cb, 0.99), percentile (cb, 0.99) / mean (cb), percentile (cb, 0.999),
                      100.0 * percentile (cb, 0.999) / budget, budget, percentile (cb, 1.0), cb.size() / perRound,
                      mean (least), percentile (least, 0.99) / mean (least), percentile (least, 0.999),
                      100.0 * percentile (least, 0.999) / budget);
+        const auto& fixed = contenders[3].callbacks;
+        std::printf ("  beside it, the same work in every callback: mean %.1f us, p99/mean %.2f (the machine's own spread)\n\n",
+                     mean (fixed), percentile (fixed, 0.99) / mean (fixed));
     }
     return 0;
 }

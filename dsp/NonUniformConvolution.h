@@ -116,28 +116,16 @@ public:
         spread = std::max (spreadSamples, tick);
         fade = std::max<std::size_t> (fadeSamples, 1);
 
+        // Prepared again with the same sizes (a host restarting at the same rate):
+        // the memory is kept, which spares the time of bringing megabytes of fresh
+        // memory into use; only the state goes back to silence and no kernel.
+        const bool sameSizes = ! groups.empty() && first == firstPartition && largest == largestPartition
+                               && maxLength == maxKernelLength;
         first = firstPartition;
         largest = largestPartition;
         maxLength = maxKernelLength;
-        // The transforms are shared (SlicedRealFFT::shared): the old groups'
-        // stay alive until the new groups have theirs, so that a re-prepare
-        // with the same sizes does not plan them again.
-        std::vector<std::shared_ptr<const SlicedRealFFT>> previous;
-        for (const auto& g : groups)
-            previous.push_back (g->fft);
-        groups.clear();
-        for (const auto& part : partitionPlan (std::max<std::size_t> (1, maxKernelLength), first, largest))
-            groups.push_back (std::make_unique<Group> (part, first));
-
-        ring = 2 * largest;
-        input = AlignedFloats (ring);
-        output = AlignedFloats (ring);
-
-        std::size_t biggest = 0;
-        for (const auto& g : groups)
-            if (g->part.size > groups[biggest]->part.size)
-                biggest = static_cast<std::size_t> (&g - groups.data());
-        switchScratch = std::make_unique<SlicedRealFFT::Scratch> (*groups[biggest]->fft);
+        if (! sameSizes)
+            allocate();
 
         loaded = false;
         incoming = {};
@@ -237,6 +225,30 @@ public:
     }
 
 private:
+    // Everything for the sizes set: groups, rings and the switch's scratch.
+    void allocate()
+    {
+        // The transforms are shared (SlicedRealFFT::shared): the old groups'
+        // stay alive until the new groups have theirs, so that a re-prepare
+        // with the same transform sizes does not plan them again.
+        std::vector<std::shared_ptr<const SlicedRealFFT>> previous;
+        for (const auto& g : groups)
+            previous.push_back (g->fft);
+        groups.clear();
+        for (const auto& part : partitionPlan (std::max<std::size_t> (1, maxLength), first, largest))
+            groups.push_back (std::make_unique<Group> (part, first));
+
+        ring = 2 * largest;
+        input = AlignedFloats (ring);
+        output = AlignedFloats (ring);
+
+        std::size_t biggest = 0;
+        for (const auto& g : groups)
+            if (g->part.size > groups[biggest]->part.size)
+                biggest = static_cast<std::size_t> (&g - groups.data());
+        switchScratch = std::make_unique<SlicedRealFFT::Scratch> (*groups[biggest]->fft);
+    }
+
     // Silent history and output from sample `now` on.
     void restart() noexcept
     {

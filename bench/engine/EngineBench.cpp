@@ -162,11 +162,18 @@ int main (int argc, char** argv)
             std::vector<float> l (512), r (512);
             const double firstBlock = threadMicroseconds();
             further->process (l.data(), r.data(), 512, orvex::ParameterValues::defaults());
+            const double firstBlockMs = (threadMicroseconds() - firstBlock) / 1000.0;
             const double added = residentMegabytes() - before;
+            // A host preparing it again at the same rate (as some do on every start).
+            const double again = wallMicroseconds();
+            further->prepare (rate, 512);
+            further->setBlockTargets (orvex::ParameterValues::defaults());
+            const double againMs = (wallMicroseconds() - again) / 1000.0;
             std::printf ("%.0f Hz: a further engine (bank decoded): prepare %.2f ms wall (%.2f ms CPU; first touch of its "
-                         "%.1f MB alone takes %.2f ms here), first block %.2f ms\n",
+                         "%.1f MB alone takes %.2f ms here), first block %.2f ms, prepared again at this rate "
+                         "%.2f ms\n",
                          rate, prepareWall / 1000.0, prepareCpu / 1000.0, added, added * firstTouchMillisecondsPerMegabyte(),
-                         (threadMicroseconds() - firstBlock) / 1000.0);
+                         firstBlockMs, againMs);
         }
         auto values = orvex::ParameterValues::defaults();
         values[orvex::Parameter::plate] = 2.0f;

@@ -313,6 +313,33 @@ TEST (NonUniformConvolution, HostBlockSizesDoNotChangeTheOutput)
     }
 }
 
+// Prepared again with the same sizes, in the middle of a switch, a convolver keeps
+// its memory but nothing of what it heard or held: it then gives to the bit what a
+// new one gives.
+TEST (NonUniformConvolution, PreparedAgainItStartsAfresh)
+{
+    const Signal a = decayingNoise (120000, 31), b = decayingNoise (120000, 32), c = decayingNoise (90000, 33);
+    const Signal x = noise (200000, 34);
+
+    auto used = std::make_unique<NonUniformConvolution>();
+    used->prepare (a.size(), 1024, 16384, 8192);
+    used->setKernel (a.data(), a.size());
+    run (*used, Signal (x.begin(), x.begin() + 52000), { 64 }, 50000, &b);
+    ASSERT_TRUE (used->switching());
+    used->prepare (a.size(), 1024, 16384, 8192);
+    EXPECT_FALSE (used->switching());
+
+    auto fresh = std::make_unique<NonUniformConvolution>();
+    fresh->prepare (a.size(), 1024, 16384, 8192);
+    for (auto* conv : { used.get(), fresh.get() })
+        conv->setKernel (c.data(), c.size());
+    const Signal fromUsed = run (*used, x, { 64 }, 70000, &a), fromFresh = run (*fresh, x, { 64 }, 70000, &a);
+    std::size_t differing = 0;
+    for (std::size_t t = 0; t < x.size(); ++t)
+        differing += fromUsed[t] != fromFresh[t];
+    EXPECT_EQ (differing, 0u);
+}
+
 //==============================================================================
 // Convolvers of the same sizes share their transforms (SlicedRealFFT::shared):
 // two running at once on two threads, switch included, give to the bit what

@@ -18,6 +18,8 @@ namespace orvex
 namespace
 {
 constexpr int entryLength = partitionSize * responsePartitions; // 353,280 samples
+// The Lagrange interpolator's output lags its input by this many samples.
+constexpr int interpolatorDelay = 2;
 
 // The embedded recording of a bank entry, found by the name the resources give its file.
 struct Recording
@@ -119,6 +121,16 @@ bool ImpulseResponseBank::decode (const char* data, int size, double fs, double 
         const float* input = buffer.getReadPointer (channel);
         int available = frames;
         int remaining = produced;
+        if (ratio == 1.0)
+        {
+            // What the interpolator gives at this ratio, without its arithmetic: the
+            // recording two samples late (most rates the bank is made at land here).
+            float* samples = entry[0].data();
+            std::fill_n (samples, (std::size_t) entryLength, 0.0f);
+            const int copied = std::max (0, std::min (produced - interpolatorDelay, available));
+            std::copy_n (input, copied, samples + interpolatorDelay);
+            continue;
+        }
         juce::Interpolators::Lagrange interpolator;
 
         // Partition by partition; the interpolator carries its state across the calls, and

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 
 // Soft saturation followed by the harmonic shaper, a 20.6 Hz DC blocker and
@@ -70,6 +71,7 @@ struct Drive
     static constexpr int maxRun = 64;
     void saturate (StereoSample* s, float* makeups, int n) noexcept
     {
+        assert (n <= maxRun);
         std::array<float, maxRun> drives;
         for (int i = 0; i < n; ++i)
         {

@@ -26,7 +26,7 @@ struct Lfo
         amplitude = {};
     }
 
-    // sin (2 pi p) for p in [-0.5, 0.5], within 1e-7: folded into [-0.25, 0.25] and
+    // sin (2 pi p) for p in [-0.5, 0.5], within 2.5e-7: folded into [-0.25, 0.25] and
     // taken from its Taylor series to the 11th power (a tenth of the cost of the
     // library's double-precision sine, which the vibrato does not need).
     static float sine (float p) noexcept

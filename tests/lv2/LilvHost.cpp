@@ -23,7 +23,10 @@ LilvHost::LilvHost (const std::string& bundleFolder, const std::string& pluginUr
         lilv_world_load_bundle (worldPtr, bundleUri);
         lilv_node_free (bundleUri);
     }
-    lilv_world_load_specifications (worldPtr);
+    // The core's own data (class labels), from the files its manifest names.
+    auto* core = lilv_new_uri (worldPtr, LV2_CORE_URI);
+    lilv_world_load_resource (worldPtr, core);
+    lilv_node_free (core);
     lilv_world_load_plugin_classes (worldPtr);
 
     auto* uri = lilv_new_uri (worldPtr, pluginUri.c_str());

@@ -47,7 +47,8 @@ struct Delay
     {
         std::fill (ring.begin(), ring.end(), StereoSample {});
         newest = 0;
-        setTaps (0.0f);
+        requested = 0.0f;
+        taps = {};
     }
 
     StereoSample processed (StereoSample x) noexcept
@@ -55,88 +56,79 @@ struct Delay
         newest = (newest + 1) & mask;
         ring[newest] = x;
 
-        // Written so that a NaN request reads at 0 instead of indexing anywhere.
-        const float d = delay > 0.0f ? std::min (delay, capacity) : 0.0f;
+        const float d = limited (delay);
         if (d != requested)
-            setTaps (d);
-
-        const auto tap = [this] (std::size_t age) { return ring[(newest - tapOffset - age) & mask]; };
-        const StereoSample value1 = tap (0), value2 = tap (1), value3 = tap (2), value4 = tap (3);
-
-        return value1 * c1 + fraction * (value2 * c2 + value3 * c3 + value4 * c4);
+        {
+            requested = d;
+            taps = tapsFor (d);
+        }
+        return read (taps);
     }
 
     // The same as setting `delay` to delays[i] and calling processed() for each sample
-    // in turn, with the taps' weights for the whole run worked out first, side by side:
-    // for a delay that moves every sample.
+    // in turn, with the taps for the whole run worked out first, side by side: for a
+    // delay that moves every sample.
     void process (StereoSample* samples, const float* delays, int numSamples) noexcept
     {
         constexpr int run = 64;
-        std::array<int, run> offsets;
-        std::array<float, run> fractions, w1, w2, w3, w4;
+        std::array<Taps, run> runTaps;
         for (int start = 0; start < numSamples; start += run)
         {
             const int n = std::min (run, numSamples - start);
             for (int i = 0; i < n; ++i)
-            {
-                const float request = delays[start + i];
-                const float d = request > 0.0f ? std::min (request, capacity) : 0.0f;
-                // d >= 0: truncation is the floor.
-                const int whole = static_cast<int> (d);
-                const float f = d - static_cast<float> (whole);
-                const bool shift = whole >= 1;
-                const float x = shift ? f + 1.0f : f;
-                offsets[(size_t) i] = shift ? whole - 1 : whole;
-                fractions[(size_t) i] = x;
-                const float d1 = x - 1.f;
-                const float d2 = x - 2.f;
-                const float d3 = x - 3.f;
-                w1[(size_t) i] = -d1 * d2 * d3 / 6.f;
-                w2[(size_t) i] = d2 * d3 * 0.5f;
-                w3[(size_t) i] = -d1 * d3 * 0.5f;
-                w4[(size_t) i] = d1 * d2 / 6.f;
-            }
+                runTaps[(size_t) i] = tapsFor (limited (delays[start + i]));
             for (int i = 0; i < n; ++i)
             {
                 newest = (newest + 1) & mask;
                 ring[newest] = samples[start + i];
-                const std::size_t first = newest - static_cast<std::size_t> (offsets[(size_t) i]);
-                const auto tap = [&] (std::size_t age) { return ring[(first - age) & mask]; };
-                samples[start + i] = tap (0) * w1[(size_t) i]
-                                     + fractions[(size_t) i] * (tap (1) * w2[(size_t) i] + tap (2) * w3[(size_t) i] + tap (3) * w4[(size_t) i]);
+                samples[start + i] = read (runTaps[(size_t) i]);
             }
         }
         if (numSamples > 0)
         {
             delay = delays[numSamples - 1];
-            setTaps (delay > 0.0f ? std::min (delay, capacity) : 0.0f);
+            requested = limited (delay);
+            taps = tapsFor (requested);
         }
     }
 
 private:
-    float requested = 0.0f;     // the delay the taps below are for
-    std::size_t tapOffset = 0;  // age of the first tap
-    float fraction = 0.0f;      // position from the first tap, in [0, 2)
-    float c1 = 1.0f, c2 = 0.0f, c3 = 0.0f, c4 = 0.0f; // the interpolation's weights at `fraction`
-
-    void setTaps (float d) noexcept
+    // Where the four taps lie and how they are weighed.
+    struct Taps
     {
-        requested = d;
-        auto whole = static_cast<int> (std::floor (d));
-        fraction = d - static_cast<float> (whole);
-        if (whole >= 1)
-        {
-            fraction++;
-            whole--;
-        }
-        tapOffset = static_cast<std::size_t> (whole);
-        // Worked out once per delay: a delay that holds still costs only its four taps.
-        const float d1 = fraction - 1.f;
-        const float d2 = fraction - 2.f;
-        const float d3 = fraction - 3.f;
-        c1 = -d1 * d2 * d3 / 6.f;
-        c2 = d2 * d3 * 0.5f;
-        c3 = -d1 * d3 * 0.5f;
-        c4 = d1 * d2 / 6.f;
+        std::size_t offset = 0; // age of the first tap
+        float fraction = 0.0f;  // position from the first tap, in [0, 2)
+        float c1 = 1.0f, c2 = 0.0f, c3 = 0.0f, c4 = 0.0f;
+    };
+
+    float requested = 0.0f; // the delay `taps` are for
+    Taps taps;              // worked out once per delay: a delay that holds still costs only its reads
+
+    // The request held inside [0, capacity]; written so that NaN gives 0 instead of indexing anywhere.
+    float limited (float request) const noexcept { return request > 0.0f ? std::min (request, capacity) : 0.0f; }
+
+    // For a delay d >= 0 (so truncation is the floor).
+    static Taps tapsFor (float d) noexcept
+    {
+        const int whole = static_cast<int> (d);
+        const float f = d - static_cast<float> (whole);
+        const bool shift = whole >= 1;
+        Taps t;
+        t.offset = static_cast<std::size_t> (shift ? whole - 1 : whole);
+        t.fraction = shift ? f + 1.0f : f;
+        const float d1 = t.fraction - 1.f;
+        const float d2 = t.fraction - 2.f;
+        const float d3 = t.fraction - 3.f;
+        t.c1 = -d1 * d2 * d3 / 6.f;
+        t.c2 = d2 * d3 * 0.5f;
+        t.c3 = -d1 * d3 * 0.5f;
+        t.c4 = d1 * d2 / 6.f;
+        return t;
+    }
+
+    StereoSample read (const Taps& t) const noexcept
+    {
+        const auto tap = [&] (std::size_t age) { return ring[(newest - t.offset - age) & mask]; };
+        return tap (0) * t.c1 + t.fraction * (tap (1) * t.c2 + tap (2) * t.c3 + tap (3) * t.c4);
     }
 };

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/apt-packages.txt that are missing.
+# Installs the missing Debian packages of the given lists (files in scripts/, one package a
+# line); with no argument, those of apt-packages.txt, what the product needs.
+# Usage: scripts/deps.sh [apt-packages.txt] [apt-packages-tests.txt]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+lists=("$@")
+[ ${#lists[@]} -gt 0 ] || lists=(apt-packages.txt)
 
-mapfile -t wanted < <(grep -v '^\s*#' "$here/apt-packages.txt" | sed 's/\s*$//' | grep -v '^$')
+wanted=()
+for list in "${lists[@]}"; do
+    mapfile -t -O ${#wanted[@]} wanted < <(grep -v '^\s*#' "$here/$list" | sed 's/\s*$//' | grep -v '^$')
+done
 missing=()
 for pkg in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The whole test suite: installs what is missing, builds, runs CTest.
+# The whole test suite: installs what is missing (the product's packages and the tests'),
+# builds everything with the tests switched on, runs CTest.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVEX_BUILD_DIR:-$root/build}"
-bash "$root/scripts/deps.sh"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/deps.sh" apt-packages.txt apt-packages-tests.txt
+ORVEX_BUILD_TESTS=ON bash "$root/scripts/build.sh"
 # The sanitizer and validator trees are built from CTest, under the test HOME below: they
 # keep using the user's compiler cache, with paths relative to this clone.
 export CCACHE_BASEDIR="$root"
@@ -14,4 +15,12 @@ cd "$build"
 export HOME="$build/test-home" XDG_CONFIG_HOME="$build/test-home/.config" XDG_DATA_HOME="$build/test-home/.local/share"
 unset XDG_DOCUMENTS_DIR
 rm -rf "$HOME" && mkdir -p "$HOME"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 1800
+status=0
+ctest --output-on-failure --parallel "$(nproc)" --timeout 1800 | tee ctest-output.log || status=$?
+# CTest names the skipped tests; each says why in its output.
+skipped=$(grep -c '(Skipped)$' ctest-output.log || true)
+if [ "$skipped" -gt 0 ]; then
+    echo "Skipped: $skipped tests, because"
+    grep -h "skipped: " Testing/Temporary/LastTest.log | sort -u | sed 's/^/  /'
+fi
+exit $status

@@ -26,7 +26,15 @@ remove_if_empty() {
 remove "$vst3_bundle" "$lv2_bundle" "$app" "$renderer" "$factory_presets" "${demo_files[@]}"
 remove_if_empty "${our_folders[@]}"
 
-documents="$(xdg-user-dir DOCUMENTS 2>/dev/null || echo "$user_home/Documents")"
+# The documents folder as the plug-in finds it: XDG_DOCUMENTS_DIR, else user-dirs.dirs,
+# else ~/Documents.
+documents="${XDG_DOCUMENTS_DIR:-}"
+dirs_file="${XDG_CONFIG_HOME:-$user_home/.config}/user-dirs.dirs"
+if [ -z "$documents" ] && [ -f "$dirs_file" ]; then
+    documents="$(sed -n 's/^XDG_DOCUMENTS_DIR="\(.*\)"$/\1/p' "$dirs_file" | tail -1)"
+    documents="${documents/#\$HOME/$user_home}"
+fi
+[ -n "$documents" ] && [ -d "$documents" ] || documents="$user_home/Documents"
 echo "kept: your presets in $documents/Quillmar Audio/Orvex Plate/User Presets"
 echo "kept: the editor's settings in $settings_file"
 echo "kept: the Debian packages the install added (scripts/apt-packages.txt lists them)"

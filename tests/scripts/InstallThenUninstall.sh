@@ -25,8 +25,10 @@ for path in "$HOME/.vst3/Orvex Plate.vst3" "$HOME/.lv2/Orvex Plate.lv2/manifest.
 done
 [ -n "$(find "$ORVEX_FACTORY_PRESETS" -type f)" ] || fail "no factory presets installed"
 
-bash "$source/scripts/uninstall.sh" | tee "$scratch/uninstall.log"
-grep -q "kept: your presets in $HOME/Documents" "$scratch/uninstall.log" || fail "user presets' place not said"
+said="$(bash "$source/scripts/uninstall.sh")"
+echo "$said"
+grep -q "kept: your presets in $HOME/Documents/Quillmar Audio/Orvex Plate/User Presets" <<< "$said" \
+    || fail "user presets' place not said"
 
 # What is left: the user's two files and the folders that hold them or were there before.
 left="$(cd "$scratch" && find . -type f | sort)"

@@ -9,6 +9,7 @@
 #include "dsp/SampleDelay.h"
 #include "dsp/SVF.h"
 #include "dsp/StereoSample.h"
+#include "dsp/ToneFilters.h"
 #include "dsp/Width.h"
 #include "engine/ReverbCore.h"
 #include "plugin/ParameterTable.h"
@@ -73,8 +74,10 @@ private:
     Gain inputGain;
     Width width;
     Drive drive;
-    SVF<StereoSample, 2, FilterType::lowpass> lowpassFilter;
-    SVF<StereoSample, 2, FilterType::highpass> highpassFilter;
+    ToneFilters tone;
+    // The filters' last finite settings: a filter that is off keeps its cutoff while it fades out.
+    float lowpassHz = spec (Parameter::lowpass).defaultValue;
+    float highpassHz = spec (Parameter::highpass).defaultValue;
     PreDelay preDelay;
     SampleDelay dryDelay;
     Mix mix;

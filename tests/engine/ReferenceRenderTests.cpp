@@ -120,7 +120,7 @@ std::uint64_t render (const ReferenceRender& r)
 const std::vector<ReferenceRender>& references()
 {
     static const std::vector<ReferenceRender> list {
-        { "Defaults44k", 44100.0, 512, {}, {}, 0x9c138e3ce2087078ull },
+        { "Defaults44k", 44100.0, 512, {}, {}, 0xf31aa55250f66289ull },
         { "VocalLike48kWithPlateAndTimeChange", 48000.0, 480,
           { { "Mix", 0.45f }, { "Pre Delay", 35.0f }, { "Lowpass", 9000.0f }, { "Highpass", 180.0f },
             { "Width", 1.4f }, { "Drive", 12.0f }, { "Plate", 0.0f }, { "Time", 4.0f } },
@@ -128,10 +128,10 @@ const std::vector<ReferenceRender>& references()
         { "WetModulated96k", 96000.0, 333,
           { { "Mix", 1.0f }, { "Modulate", 1.0f }, { "Plate", 4.0f }, { "Time", 6.0f }, { "Input Gain", 4.0f },
             { "Output Gain", -3.0f } },
-          { { 1.0, { { "Plate", 1.0f } } } }, 0x842ec10a995d4ed3ull },
+          { { 1.0, { { "Plate", 1.0f } } } }, 0x8a7059e022c0c8b1ull },
         { "DrivenDark22k", 22050.0, 64,
           { { "Mix", 0.7f }, { "Drive", 40.0f }, { "Lowpass", 2500.0f }, { "Modulate", 0.0f }, { "Time", 0.0f } },
-          { { 0.3, { { "Width", 0.0f }, { "Time", 6.0f } } } }, 0x887f7179563ce735ull },
+          { { 0.3, { { "Width", 0.0f }, { "Time", 6.0f } } } }, 0xfc468c8afaa990c2ull },
     };
     return list;
 }

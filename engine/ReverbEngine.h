@@ -11,7 +11,7 @@
 #include "dsp/StereoSample.h"
 #include "dsp/Width.h"
 #include "engine/ReverbCore.h"
-#include "plugin/ParameterTable.h"
+#include "catalogue/ParameterTable.h"
 
 #include <array>
 

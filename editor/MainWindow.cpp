@@ -56,10 +56,26 @@ MainWindow::MainWindow (OrvexPlateProcessor& p)
 
 MainWindow::~MainWindow()
 {
-    for (auto* slider : { &inputGainSlider, &outputGainSlider, &plateSlider, &mixSlider, &timeSlider, &preDelaySlider,
-                          &driveSlider, &highpassSlider, &lowpassSlider, &widthSlider })
-        slider->setLookAndFeel (nullptr);
+    for (const auto& entry : knobs())
+        entry.second->setLookAndFeel (nullptr);
     presetBox.setLookAndFeel (nullptr);
+}
+
+std::array<std::pair<orvex::Parameter, Knob*>, MainWindow::numKnobs> MainWindow::knobs() noexcept
+{
+    using orvex::Parameter;
+    return { {
+        { Parameter::inputGain, &inputGainSlider },
+        { Parameter::outputGain, &outputGainSlider },
+        { Parameter::mix, &mixSlider },
+        { Parameter::time, &timeSlider },
+        { Parameter::preDelay, &preDelaySlider },
+        { Parameter::drive, &driveSlider },
+        { Parameter::lowpass, &lowpassSlider },
+        { Parameter::highpass, &highpassSlider },
+        { Parameter::width, &widthSlider },
+        { Parameter::plate, &plateSlider },
+    } };
 }
 
 juce::PropertiesFile::Options MainWindow::settingsOptions()
@@ -81,23 +97,14 @@ void MainWindow::attachParameters()
     buttonAttachments[0] = std::make_unique<ButtonAttachment> (tree, id::bypass, bypassButton);
     buttonAttachments[1] = std::make_unique<ButtonAttachment> (tree, id::modulate, modulateButton);
 
-    const std::array<std::pair<const char*, Knob*>, 10> sliders { {
-        { id::inputGain, &inputGainSlider },
-        { id::outputGain, &outputGainSlider },
-        { id::mix, &mixSlider },
-        { id::time, &timeSlider },
-        { id::preDelay, &preDelaySlider },
-        { id::drive, &driveSlider },
-        { id::lowpass, &lowpassSlider },
-        { id::highpass, &highpassSlider },
-        { id::width, &widthSlider },
-        { id::plate, &plateSlider },
-    } };
-
-    for (size_t i = 0; i < sliders.size(); ++i)
+    // A knob carries its parameter's identifier: typed values and the host's question
+    // which parameter lies under the mouse find the parameter by it.
+    const auto list = knobs();
+    for (size_t i = 0; i < list.size(); ++i)
     {
-        sliders[i].second->setComponentID (sliders[i].first);
-        sliderAttachments[i] = std::make_unique<SliderAttachment> (tree, sliders[i].first, *sliders[i].second);
+        const auto* parameterId = orvex::idOf (list[i].first);
+        list[i].second->setComponentID (parameterId);
+        sliderAttachments[i] = std::make_unique<SliderAttachment> (tree, parameterId, *list[i].second);
     }
 }
 
@@ -145,9 +152,9 @@ void MainWindow::initialiseControls()
     // Value bubbles while dragging and while the pointer rests on a knob. The
     // stepped selectors show theirs on hovering only: turning one lights its step on
     // the panel. Their lamps and step names are the panel's to click.
-    for (auto* knob : { &mixSlider, &inputGainSlider, &outputGainSlider, &preDelaySlider, &driveSlider,
-                        &highpassSlider, &lowpassSlider, &widthSlider, &timeSlider, &plateSlider })
+    for (const auto& entry : knobs())
     {
+        auto* knob = entry.second;
         knob->setPopupDisplayEnabled (true, true, this, bubbleMilliseconds);
         knob->onTypeRequest = [this, knob] { openValueEntry (*knob); };
     }
@@ -168,13 +175,13 @@ void MainWindow::initialiseControls()
     versionToggle.onClick = [this] { versionLabel.setVisible (versionToggle.getToggleState()); };
 }
 
-// The typed value goes to the parameter the knob is attached to (its identifier).
+// The typed value goes to the parameter the knob turns.
 void MainWindow::openValueEntry (Knob& knob)
 {
-    for (const auto& row : orvex::parameterTable)
-        if (knob.getComponentID() == row.id)
-            if (auto* parameter = processor.parameters.getParameter (row.id))
-                valueEntry.open (knob, row.parameter, *parameter);
+    for (const auto& [parameter, listed] : knobs())
+        if (listed == &knob)
+            if (auto* hostParameter = processor.parameters.getParameter (orvex::idOf (parameter)))
+                valueEntry.open (knob, parameter, *hostParameter);
 }
 
 void MainWindow::mouseDown (const juce::MouseEvent& event)

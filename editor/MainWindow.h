@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/ParameterTable.h"
 #include "editor/Clip.h"
 #include "editor/DeleteOverlay.h"
 #include "editor/GainMeter.h"
@@ -47,6 +48,10 @@ public:
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    // Every knob of the panel with the parameter it turns: the one list of them.
+    static constexpr std::size_t numKnobs = 10;
+    std::array<std::pair<orvex::Parameter, Knob*>, numKnobs> knobs() noexcept;
 
     void initialiseControls();
     void attachParameters();
@@ -118,7 +123,7 @@ private:
     ValueEntry valueEntry { presetBoxStyle.getFont() };
 
     std::array<std::unique_ptr<ButtonAttachment>, 2> buttonAttachments;
-    std::array<std::unique_ptr<SliderAttachment>, 10> sliderAttachments;
+    std::array<std::unique_ptr<SliderAttachment>, numKnobs> sliderAttachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

@@ -36,17 +36,10 @@ void OrvexPlateEditor::resized()
 
 int OrvexPlateEditor::getControlParameterIndex (juce::Component& component)
 {
-    // The sliders carry their parameter's identifier; the state buttons and
-    // everything else carry none.
-    namespace id = ParameterIds;
-    static const std::array<const char*, 10> sliderParameters { id::inputGain, id::outputGain, id::time, id::mix,
-                                                                id::plate,     id::width,      id::preDelay, id::lowpass,
-                                                                id::highpass,  id::drive };
-
-    const auto& identifier = component.getComponentID();
-    for (const auto* parameterId : sliderParameters)
-        if (identifier == parameterId)
-            if (auto* parameter = processorRef.parameters.getParameter (parameterId))
-                return parameter->getParameterIndex();
+    // The knobs carry their parameter's identifier; the state buttons and everything
+    // else are no knobs.
+    if (dynamic_cast<Knob*> (&component) != nullptr)
+        if (auto* parameter = processorRef.parameters.getParameter (component.getComponentID()))
+            return parameter->getParameterIndex();
     return -1;
 }

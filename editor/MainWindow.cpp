@@ -81,8 +81,8 @@ std::array<std::pair<orvex::Parameter, Knob*>, MainWindow::numKnobs> MainWindow:
 juce::PropertiesFile::Options MainWindow::settingsOptions()
 {
     juce::PropertiesFile::Options options;
-    options.applicationName = "Orvex Plate";
-    options.folderName = "Quillmar Audio/Orvex Plate";
+    options.applicationName = JucePlugin_Name;
+    options.folderName = JucePlugin_Manufacturer "/" JucePlugin_Name;
     options.filenameSuffix = "settings";
     options.osxLibrarySubFolder = "Application Support";
     options.storageFormat = juce::PropertiesFile::storeAsXML;

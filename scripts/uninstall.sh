@@ -27,6 +27,6 @@ remove "$vst3_bundle" "$lv2_bundle" "$app" "$renderer" "$factory_presets" "${dem
 remove_if_empty "${our_folders[@]}"
 
 documents="$(xdg-user-dir DOCUMENTS 2>/dev/null || echo "$user_home/Documents")"
-echo "kept: your presets in $documents/Quillmar Audio/Orvex Plate/User Presets"
+echo "kept: your presets in $documents/$maker/$product/User Presets"
 echo "kept: the editor's settings in $settings_file"
 echo "kept: the Debian packages the install added (scripts/apt-packages.txt lists them)"

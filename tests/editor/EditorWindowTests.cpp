@@ -300,7 +300,7 @@ TEST (EditorWindow, InvisibleAreaTogglesTheVersion)
 
     EXPECT_EQ (toggle.getBounds(), juce::Rectangle<int> (846, 886, 133, 75));
     EXPECT_EQ (toggle.getAlpha(), 0.0f);
-    EXPECT_EQ (version->getText(), "v1.0.3");
+    EXPECT_EQ (version->getText(), "v" JucePlugin_VersionString); // the build's version
     EXPECT_FALSE (version->isVisible());
 
     for (const bool shown : { true, false, true })

@@ -9,11 +9,11 @@ constexpr const char* widthKey = "width";
 }
 
 OrvexPlateEditor::OrvexPlateEditor (OrvexPlateProcessor& p)
-    : juce::AudioProcessorEditor (&p), processorRef (p), mainWindow (p)
+    : juce::AudioProcessorEditor (&p), processorRef (p), panel (p)
 {
-    addAndMakeVisible (mainWindow);
+    addAndMakeVisible (panel);
 
-    const int width = mainWindow.getSettings().getIntValue (widthKey, defaultWidth);
+    const int width = panel.getSettings().getIntValue (widthKey, defaultWidth);
     getConstrainer()->setFixedAspectRatio (aspectRatio);
     setSize (width, static_cast<int> (static_cast<float> (width) / aspectRatio));
     setResizable (true, true);
@@ -23,15 +23,15 @@ OrvexPlateEditor::OrvexPlateEditor (OrvexPlateProcessor& p)
 
 OrvexPlateEditor::~OrvexPlateEditor()
 {
-    // Written to disk when the settings file goes with the main window.
-    mainWindow.getSettings().setValue (widthKey, static_cast<double> (static_cast<float> (getWidth())));
+    // Written to disk when the settings file goes with the control panel.
+    panel.getSettings().setValue (widthKey, static_cast<double> (static_cast<float> (getWidth())));
 }
 
 void OrvexPlateEditor::resized()
 {
     const float scale = static_cast<float> (getWidth()) / static_cast<float> (orvex::geometry::canvasWidth);
-    mainWindow.setBounds (0, 0, orvex::geometry::canvasWidth, orvex::geometry::canvasHeight);
-    mainWindow.setTransform (juce::AffineTransform::scale (scale));
+    panel.setBounds (0, 0, orvex::geometry::canvasWidth, orvex::geometry::canvasHeight);
+    panel.setTransform (juce::AffineTransform::scale (scale));
 }
 
 int OrvexPlateEditor::getControlParameterIndex (juce::Component& component)

@@ -29,11 +29,11 @@ class PresetManager;
 // position. It is laid out once in canvas pixels; the editor scales it as a
 // whole. Member order matters: members go in reverse, so the attachments are
 // dropped first and the looks outlive every control that uses them.
-class MainWindow : public juce::Component
+class ControlPanel : public juce::Component
 {
 public:
-    explicit MainWindow (OrvexPlateProcessor&);
-    ~MainWindow() override;
+    explicit ControlPanel (OrvexPlateProcessor&);
+    ~ControlPanel() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -125,5 +125,5 @@ private:
     std::array<std::unique_ptr<ButtonAttachment>, 2> buttonAttachments;
     std::array<std::unique_ptr<SliderAttachment>, numKnobs> sliderAttachments;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlPanel)
 };

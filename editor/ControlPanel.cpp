@@ -1,4 +1,4 @@
-#include "editor/MainWindow.h"
+#include "editor/ControlPanel.h"
 
 #include "editor/ButtonPicture.h"
 #include "editor/SelectorSteps.h"
@@ -22,7 +22,7 @@ juce::Image picture (const char* data, int size)
 #define ORVEX_PICTURE(name) picture (BinaryData::name, BinaryData::name##Size)
 } // namespace
 
-MainWindow::MainWindow (OrvexPlateProcessor& p)
+ControlPanel::ControlPanel (OrvexPlateProcessor& p)
     : processor (p),
       background (ORVEX_PICTURE (background_png)),
       inputOutputStyle (ORVEX_PICTURE (input_output_slider_png)),
@@ -54,14 +54,14 @@ MainWindow::MainWindow (OrvexPlateProcessor& p)
 
 #undef ORVEX_PICTURE
 
-MainWindow::~MainWindow()
+ControlPanel::~ControlPanel()
 {
     for (const auto& entry : knobs())
         entry.second->setLookAndFeel (nullptr);
     presetBox.setLookAndFeel (nullptr);
 }
 
-std::array<std::pair<orvex::Parameter, Knob*>, MainWindow::numKnobs> MainWindow::knobs() noexcept
+std::array<std::pair<orvex::Parameter, Knob*>, ControlPanel::numKnobs> ControlPanel::knobs() noexcept
 {
     using orvex::Parameter;
     return { {
@@ -78,7 +78,7 @@ std::array<std::pair<orvex::Parameter, Knob*>, MainWindow::numKnobs> MainWindow:
     } };
 }
 
-juce::PropertiesFile::Options MainWindow::settingsOptions()
+juce::PropertiesFile::Options ControlPanel::settingsOptions()
 {
     juce::PropertiesFile::Options options;
     options.applicationName = JucePlugin_Name;
@@ -89,7 +89,7 @@ juce::PropertiesFile::Options MainWindow::settingsOptions()
     return options;
 }
 
-void MainWindow::attachParameters()
+void ControlPanel::attachParameters()
 {
     namespace id = ParameterIds;
     auto& tree = processor.parameters;
@@ -108,7 +108,7 @@ void MainWindow::attachParameters()
     }
 }
 
-void MainWindow::addChildren()
+void ControlPanel::addChildren()
 {
     addAndMakeVisible (bypassButton);
     addAndMakeVisible (deleteButton);
@@ -137,7 +137,7 @@ void MainWindow::addChildren()
     addChildComponent (deleteOverlay);
 }
 
-void MainWindow::initialiseControls()
+void ControlPanel::initialiseControls()
 {
     inputGainSlider.setLookAndFeel (&inputOutputStyle);
     outputGainSlider.setLookAndFeel (&inputOutputStyle);
@@ -176,7 +176,7 @@ void MainWindow::initialiseControls()
 }
 
 // The typed value goes to the parameter the knob turns.
-void MainWindow::openValueEntry (Knob& knob)
+void ControlPanel::openValueEntry (Knob& knob)
 {
     for (const auto& [parameter, listed] : knobs())
         if (listed == &knob)
@@ -184,7 +184,7 @@ void MainWindow::openValueEntry (Knob& knob)
                 valueEntry.open (knob, parameter, *hostParameter);
 }
 
-void MainWindow::mouseDown (const juce::MouseEvent& event)
+void ControlPanel::mouseDown (const juce::MouseEvent& event)
 {
     namespace geometry = orvex::geometry;
     const auto point = event.getEventRelativeTo (this).position;
@@ -195,12 +195,12 @@ void MainWindow::mouseDown (const juce::MouseEvent& event)
         plateSlider.setValue (plateStep, juce::sendNotificationSync);
 }
 
-void MainWindow::paint (juce::Graphics& g)
+void ControlPanel::paint (juce::Graphics& g)
 {
     g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::fillDestination, false);
 }
 
-void MainWindow::resized()
+void ControlPanel::resized()
 {
     namespace place = orvex::geometry;
     bypassButton.setBounds (place::bypassButton.area());

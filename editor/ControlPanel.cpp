@@ -65,16 +65,16 @@ std::array<std::pair<orvex::Parameter, Knob*>, ControlPanel::numKnobs> ControlPa
 {
     using orvex::Parameter;
     return { {
-        { Parameter::inputGain, &inputGainSlider },
-        { Parameter::outputGain, &outputGainSlider },
-        { Parameter::mix, &mixSlider },
-        { Parameter::time, &timeSlider },
-        { Parameter::preDelay, &preDelaySlider },
-        { Parameter::drive, &driveSlider },
-        { Parameter::lowpass, &lowpassSlider },
-        { Parameter::highpass, &highpassSlider },
-        { Parameter::width, &widthSlider },
-        { Parameter::plate, &plateSlider },
+        { Parameter::inputGain, &inputGainKnob },
+        { Parameter::outputGain, &outputGainKnob },
+        { Parameter::mix, &mixKnob },
+        { Parameter::time, &timeKnob },
+        { Parameter::preDelay, &preDelayKnob },
+        { Parameter::drive, &driveKnob },
+        { Parameter::lowpass, &lowpassKnob },
+        { Parameter::highpass, &highpassKnob },
+        { Parameter::width, &widthKnob },
+        { Parameter::plate, &plateKnob },
     } };
 }
 
@@ -104,7 +104,7 @@ void ControlPanel::attachParameters()
     {
         const auto* parameterId = orvex::idOf (list[i].first);
         list[i].second->setComponentID (parameterId);
-        sliderAttachments[i] = std::make_unique<SliderAttachment> (tree, parameterId, *list[i].second);
+        knobAttachments[i] = std::make_unique<SliderAttachment> (tree, parameterId, *list[i].second);
     }
 }
 
@@ -114,39 +114,39 @@ void ControlPanel::addChildren()
     addAndMakeVisible (deleteButton);
     addAndMakeVisible (modulateButton);
     addAndMakeVisible (saveButton);
-    addAndMakeVisible (plateSlider);
-    addAndMakeVisible (widthSlider);
+    addAndMakeVisible (plateKnob);
+    addAndMakeVisible (widthKnob);
     addChildComponent (versionLabel);
     addAndMakeVisible (versionToggle);
     addAndMakeVisible (previousButton);
     addAndMakeVisible (nextButton);
-    addAndMakeVisible (inputGainSlider);
-    addAndMakeVisible (outputGainSlider);
+    addAndMakeVisible (inputGainKnob);
+    addAndMakeVisible (outputGainKnob);
     addAndMakeVisible (inputMeter);
     addAndMakeVisible (outputMeter);
     addAndMakeVisible (presetBox);
     addAndMakeVisible (inputClip);
     addAndMakeVisible (outputClip);
-    addAndMakeVisible (mixSlider);
-    addAndMakeVisible (timeSlider);
-    addAndMakeVisible (preDelaySlider);
-    addAndMakeVisible (driveSlider);
-    addAndMakeVisible (highpassSlider);
-    addAndMakeVisible (lowpassSlider);
+    addAndMakeVisible (mixKnob);
+    addAndMakeVisible (timeKnob);
+    addAndMakeVisible (preDelayKnob);
+    addAndMakeVisible (driveKnob);
+    addAndMakeVisible (highpassKnob);
+    addAndMakeVisible (lowpassKnob);
     addChildComponent (saveOverlay);
     addChildComponent (deleteOverlay);
 }
 
 void ControlPanel::initialiseControls()
 {
-    inputGainSlider.setLookAndFeel (&inputOutputStyle);
-    outputGainSlider.setLookAndFeel (&inputOutputStyle);
-    for (auto* slider : { &preDelaySlider, &widthSlider, &highpassSlider, &lowpassSlider })
-        slider->setLookAndFeel (&smallKnobStyle);
-    mixSlider.setLookAndFeel (&mixStyle);
-    timeSlider.setLookAndFeel (&timeStyle);
-    driveSlider.setLookAndFeel (&driveStyle);
-    plateSlider.setLookAndFeel (&plateStyle);
+    inputGainKnob.setLookAndFeel (&inputOutputStyle);
+    outputGainKnob.setLookAndFeel (&inputOutputStyle);
+    for (auto* knob : { &preDelayKnob, &widthKnob, &highpassKnob, &lowpassKnob })
+        knob->setLookAndFeel (&smallKnobStyle);
+    mixKnob.setLookAndFeel (&mixStyle);
+    timeKnob.setLookAndFeel (&timeStyle);
+    driveKnob.setLookAndFeel (&driveStyle);
+    plateKnob.setLookAndFeel (&plateStyle);
     presetBox.setLookAndFeel (&presetBoxStyle);
 
     // Value bubbles while dragging and while the pointer rests on a knob. The
@@ -158,7 +158,7 @@ void ControlPanel::initialiseControls()
         knob->setPopupDisplayEnabled (true, true, this, bubbleMilliseconds);
         knob->onTypeRequest = [this, knob] { openValueEntry (*knob); };
     }
-    for (auto* selector : { &timeSlider, &plateSlider })
+    for (auto* selector : { &timeKnob, &plateKnob })
     {
         selector->setHoverBubbleOnly (true);
         selector->setBodyRadius (orvex::geometry::selectorKnob.skirt + selectorBodyMargin);
@@ -190,9 +190,9 @@ void ControlPanel::mouseDown (const juce::MouseEvent& event)
     const auto point = event.getEventRelativeTo (this).position;
     const auto& font = presetBoxStyle.getFont();
     if (const auto step = selectorStepAt (geometry::time, geometry::timeLegends(), font, point); step >= 0)
-        timeSlider.setValue (step, juce::sendNotificationSync);
+        timeKnob.setValue (step, juce::sendNotificationSync);
     else if (const auto plateStep = selectorStepAt (geometry::plate, geometry::plateLegends(), font, point); plateStep >= 0)
-        plateSlider.setValue (plateStep, juce::sendNotificationSync);
+        plateKnob.setValue (plateStep, juce::sendNotificationSync);
 }
 
 void ControlPanel::paint (juce::Graphics& g)
@@ -211,21 +211,21 @@ void ControlPanel::resized()
     saveButton.setBounds (place::saveButton.area());
     deleteButton.setBounds (place::deleteButton.area());
 
-    timeSlider.setBounds (place::time.area());
-    preDelaySlider.setBounds (place::preDelay.area());
-    mixSlider.setBounds (place::mix.area());
-    widthSlider.setBounds (place::width.area());
-    plateSlider.setBounds (place::plate.area());
-    highpassSlider.setBounds (place::highpass.area());
-    driveSlider.setBounds (place::drive.area());
-    lowpassSlider.setBounds (place::lowpass.area());
+    timeKnob.setBounds (place::time.area());
+    preDelayKnob.setBounds (place::preDelay.area());
+    mixKnob.setBounds (place::mix.area());
+    widthKnob.setBounds (place::width.area());
+    plateKnob.setBounds (place::plate.area());
+    highpassKnob.setBounds (place::highpass.area());
+    driveKnob.setBounds (place::drive.area());
+    lowpassKnob.setBounds (place::lowpass.area());
 
     inputMeter.setBounds (place::inputMeter.area());
     inputClip.setBounds (place::inputClip.area());
-    inputGainSlider.setBounds (place::inputGain.area());
+    inputGainKnob.setBounds (place::inputGain.area());
     versionToggle.setBounds (place::versionToggle.area());
     versionLabel.setBounds (place::versionLabel.area());
-    outputGainSlider.setBounds (place::outputGain.area());
+    outputGainKnob.setBounds (place::outputGain.area());
     outputMeter.setBounds (place::outputMeter.area());
     outputClip.setBounds (place::outputClip.area());
 

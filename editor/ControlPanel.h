@@ -85,20 +85,20 @@ private:
     juce::ImageButton nextButton { "Right" };
     StateButton modulateButton;
 
-    Knob inputGainSlider;
-    Knob outputGainSlider;
+    Knob inputGainKnob;
+    Knob outputGainKnob;
 
     juce::ToggleButton versionToggle;
     juce::Label versionLabel { "Version Number" };
 
-    Knob plateSlider;
-    Knob mixSlider;
-    Knob timeSlider;
-    Knob preDelaySlider;
-    Knob driveSlider;
-    Knob highpassSlider;
-    Knob lowpassSlider;
-    Knob widthSlider;
+    Knob plateKnob;
+    Knob mixKnob;
+    Knob timeKnob;
+    Knob preDelayKnob;
+    Knob driveKnob;
+    Knob highpassKnob;
+    Knob lowpassKnob;
+    Knob widthKnob;
 
     juce::Image saveIcon;
     juce::Image deleteIcon;
@@ -123,7 +123,7 @@ private:
     ValueEntry valueEntry { presetBoxStyle.getFont() };
 
     std::array<std::unique_ptr<ButtonAttachment>, 2> buttonAttachments;
-    std::array<std::unique_ptr<SliderAttachment>, numKnobs> sliderAttachments;
+    std::array<std::unique_ptr<SliderAttachment>, numKnobs> knobAttachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlPanel)
 };

@@ -1,5 +1,5 @@
 #include "tests/support/UniformResponse.h"
-#include "dsp/Convolution.h"
+#include "tests/support/Convolution.h"
 #include "tests/engine/ProcessorFixture.h"
 #include "tests/engine/SignalMeasure.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Convolution.h"
+#include "tests/support/Convolution.h"
 #include "engine/ImpulseResponseBank.h"
 
 // The engine's former layout, kept as a reference model: one channel of a response in a

@@ -1,5 +1,10 @@
 include("${CMAKE_CURRENT_LIST_DIR}/PatchedJuceClients.cmake")
 
+# The maker's and the product's names, stated once: the code reads them as JucePlugin_Manufacturer
+# and JucePlugin_Name (the folders of settings and presets), the install scripts from this file.
+set(ORVEX_COMPANY_NAME "Quillmar Audio")
+set(ORVEX_PRODUCT_NAME "Orvex Plate")
+
 set(ORVEX_LV2_URI "https://quillmar.audio/plugins/orvex-plate")
 # The licence the LV2 description states (doap:license): the plug-ins are built on
 # Debian's JUCE and VST3 SDK, both under the GPL version 3.
@@ -21,10 +26,10 @@ endfunction()
 # tools) and the VST3, LV2 and standalone wrappers around it.
 function(orvex_add_plugin)
     juce_add_plugin(OrvexPlate
-        COMPANY_NAME "Quillmar Audio"
+        COMPANY_NAME "${ORVEX_COMPANY_NAME}"
         COMPANY_WEBSITE "https://quillmar.audio"
         COMPANY_EMAIL ""
-        PRODUCT_NAME "Orvex Plate"
+        PRODUCT_NAME "${ORVEX_PRODUCT_NAME}"
         DESCRIPTION "Stereo plate reverb"
         VERSION "${PROJECT_VERSION}"
         PLUGIN_MANUFACTURER_CODE QmAu

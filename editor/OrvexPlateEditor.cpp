@@ -9,11 +9,11 @@ constexpr const char* widthKey = "width";
 }
 
 OrvexPlateEditor::OrvexPlateEditor (OrvexPlateProcessor& p)
-    : juce::AudioProcessorEditor (&p), processorRef (p), mainWindow (p)
+    : juce::AudioProcessorEditor (&p), processorRef (p), panel (p)
 {
-    addAndMakeVisible (mainWindow);
+    addAndMakeVisible (panel);
 
-    const int width = mainWindow.getSettings().getIntValue (widthKey, defaultWidth);
+    const int width = panel.getSettings().getIntValue (widthKey, defaultWidth);
     getConstrainer()->setFixedAspectRatio (aspectRatio);
     setSize (width, static_cast<int> (static_cast<float> (width) / aspectRatio));
     setResizable (true, true);
@@ -23,30 +23,23 @@ OrvexPlateEditor::OrvexPlateEditor (OrvexPlateProcessor& p)
 
 OrvexPlateEditor::~OrvexPlateEditor()
 {
-    // Written to disk when the settings file goes with the main window.
-    mainWindow.getSettings().setValue (widthKey, static_cast<double> (static_cast<float> (getWidth())));
+    // Written to disk when the settings file goes with the control panel.
+    panel.getSettings().setValue (widthKey, static_cast<double> (static_cast<float> (getWidth())));
 }
 
 void OrvexPlateEditor::resized()
 {
     const float scale = static_cast<float> (getWidth()) / static_cast<float> (orvex::geometry::canvasWidth);
-    mainWindow.setBounds (0, 0, orvex::geometry::canvasWidth, orvex::geometry::canvasHeight);
-    mainWindow.setTransform (juce::AffineTransform::scale (scale));
+    panel.setBounds (0, 0, orvex::geometry::canvasWidth, orvex::geometry::canvasHeight);
+    panel.setTransform (juce::AffineTransform::scale (scale));
 }
 
 int OrvexPlateEditor::getControlParameterIndex (juce::Component& component)
 {
-    // The sliders carry their parameter's identifier; the state buttons and
-    // everything else carry none.
-    namespace id = ParameterIds;
-    static const std::array<const char*, 10> sliderParameters { id::inputGain, id::outputGain, id::time, id::mix,
-                                                                id::plate,     id::width,      id::preDelay, id::lowpass,
-                                                                id::highpass,  id::drive };
-
-    const auto& identifier = component.getComponentID();
-    for (const auto* parameterId : sliderParameters)
-        if (identifier == parameterId)
-            if (auto* parameter = processorRef.parameters.getParameter (parameterId))
-                return parameter->getParameterIndex();
+    // The knobs carry their parameter's identifier; the state buttons and everything
+    // else are no knobs.
+    if (dynamic_cast<Knob*> (&component) != nullptr)
+        if (auto* parameter = processorRef.parameters.getParameter (component.getComponentID()))
+            return parameter->getParameterIndex();
     return -1;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/MainWindow.h"
+#include "editor/ControlPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -27,7 +27,7 @@ public:
 
 private:
     OrvexPlateProcessor& processorRef;
-    MainWindow mainWindow;
+    ControlPanel panel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvexPlateEditor)
 };

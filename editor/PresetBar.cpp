@@ -1,11 +1,11 @@
-// The preset bar of the main window: the preset box, the previous and next
+// The preset bar of the control panel: the preset box, the previous and next
 // buttons, and the save and delete overlays. Everything here runs on the
 // message thread and goes through the processor's preset manager.
-#include "editor/MainWindow.h"
+#include "editor/ControlPanel.h"
 
 #include "presets/PresetManager.h"
 
-void MainWindow::initialisePresetBar()
+void ControlPanel::initialisePresetBar()
 {
     // The box shows the current preset and loads nothing on the way.
     presetBox.refresh();
@@ -23,7 +23,7 @@ void MainWindow::initialisePresetBar()
 
 // Loading the shown preset again is how its modified mark is cleared. A preset
 // that cannot be read leaves the parameters and the box as they were.
-void MainWindow::loadPresetAt (int position)
+void ControlPanel::loadPresetAt (int position)
 {
     const auto& entries = presetBox.entries();
     if (position >= 0 && position < static_cast<int> (entries.size()))
@@ -33,7 +33,7 @@ void MainWindow::loadPresetAt (int position)
 
 // The arrows step through the menu's entries in order and wrap; without a
 // current preset they start at either end.
-void MainWindow::stepPreset (int direction)
+void ControlPanel::stepPreset (int direction)
 {
     const auto count = static_cast<int> (presetBox.entries().size());
     const auto current = presetBox.currentPosition();
@@ -46,7 +46,7 @@ void MainWindow::stepPreset (int direction)
 }
 
 // The name field starts empty, or with the current user preset's name to save over.
-void MainWindow::openSaveOverlay()
+void ControlPanel::openSaveOverlay()
 {
     const auto current = presetManager->getCurrentPresetName();
     saveOverlay.open (orvex::PresetManager::isUserPresetName (current) ? current : juce::String());
@@ -55,7 +55,7 @@ void MainWindow::openSaveOverlay()
 // SAVE, REPLACE or Return in the name field. The overlay stays open, with a
 // line saying why, when the name belongs to a factory preset or the file
 // cannot be written; a user preset of the name is replaced only once asked.
-void MainWindow::saveNamedPreset()
+void ControlPanel::saveNamedPreset()
 {
     const auto name = saveOverlay.nameEditor.getText();
     if (name.isEmpty())
@@ -88,7 +88,7 @@ void MainWindow::saveNamedPreset()
 }
 
 // Only a current user preset can be deleted.
-void MainWindow::openDeleteOverlay()
+void ControlPanel::openDeleteOverlay()
 {
     const auto name = presetManager->getCurrentPresetName();
     if (name.isEmpty() || orvex::PresetManager::isFactoryPresetName (name))
@@ -99,7 +99,7 @@ void MainWindow::openDeleteOverlay()
 }
 
 // After a delete nothing is current; the parameters keep their values.
-void MainWindow::deleteCurrentPreset()
+void ControlPanel::deleteCurrentPreset()
 {
     if (! presetManager->deletePreset (presetManager->getCurrentPresetName()))
     {

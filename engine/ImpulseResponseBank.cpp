@@ -1,6 +1,6 @@
 #include "engine/ImpulseResponseBank.h"
 
-#include "tools/binary_data/ResourceNames.h"
+#include "catalogue/ResourceNames.h"
 
 #include <BinaryData.h>
 #include <juce_audio_formats/juce_audio_formats.h>

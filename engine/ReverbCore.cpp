@@ -25,15 +25,10 @@ constexpr double referenceRate = catalogue::recordingRate;
 // Below this bank rate the wet level is corrected too (from 40 kHz up only above 80 kHz).
 constexpr double lowestUncorrectedRate = 40000.0;
 
-// A switch at the bank's rate: the heads' transforms spread over headSpread samples, the
-// tails' over tailSpread, each part fading over fadeSamples, the tails' partitions growing
-// to largestPartition. At a core rate of host / factor all four shrink by the factor, so
-// that a switch takes the same host time at every rate: at most 6,656 + 86,016 host samples
-// (plus a tick) up to a factor of 8.
-constexpr std::size_t headSpread = 1024;
-constexpr std::size_t tailSpread = 32768;
-constexpr std::size_t fadeSamples = 4096;
-constexpr std::size_t largestPartition = 16384;
+using coreSwitch::fadeSamples;
+using coreSwitch::headSpread;
+using coreSwitch::largestPartition;
+using coreSwitch::tailSpread;
 
 // Where each convolver's block ends fall (samples of silence its first block starts
 // with): the two heads and the two tails each do their block-end transforms in

@@ -5,11 +5,42 @@
 #include "dsp/Vibrato.h"
 #include "engine/ImpulseResponseBank.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
 namespace orvex
 {
+// How the core spreads a switch. At the bank's rate the heads' transforms spread over
+// headSpread samples, the tails' over tailSpread, each part fading over fadeSamples, the tails'
+// partitions growing to largestPartition. At a core rate of host / factor all four shrink by
+// the factor, so that a switch takes about the same host time at every rate.
+namespace coreSwitch
+{
+inline constexpr std::size_t headSpread = 1024;
+inline constexpr std::size_t tailSpread = 32768;
+inline constexpr std::size_t fadeSamples = 4096;
+inline constexpr std::size_t largestPartition = 16384;
+// The largest factor between host and core rate the bound below covers: host rates below 640 kHz.
+inline constexpr std::size_t largestFactor = 8;
+
+// From a selection until the new response is wholly in, in host samples, at a factor: the
+// heads' switch, then the tails' (each NonUniformConvolution::longestSwitch), and a tick.
+constexpr std::uint64_t hostSamples (std::size_t factor) noexcept
+{
+    constexpr auto tick = NonUniformConvolution::tick;
+    const auto fade = std::max (fadeSamples / factor, tick);
+    const auto heads = NonUniformConvolution::longestSwitch ((std::size_t) partitionSize, std::max (headSpread / factor, tick), fade);
+    const auto tails = NonUniformConvolution::longestSwitch (largestPartition / factor, tailSpread / factor, fade);
+    return factor * (heads + tails + tick);
+}
+static_assert (hostSamples (1) <= hostSamples (2) && hostSamples (2) <= hostSamples (4)
+                   && hostSamples (4) <= hostSamples (largestFactor),
+               "the largest factor's switch is the longest");
+// The tails' largest partition stays above their first (1,024 at most) at every factor.
+static_assert (largestPartition / largestFactor >= 2 * (std::size_t) partitionSize, "the tails' partitions as hostSamples takes them");
+} // namespace coreSwitch
+
 // The reverb itself: the input convolved with the selected plate's response, its first
 // 2,048 samples in the heads (512-sample partitions: the plug-in's latency), the rest in
 // the tails, whose output is lined up behind the heads' and slowly pitch-modulated. Runs
@@ -40,8 +71,9 @@ public:
     static constexpr std::size_t tailLength = (responsePartitions - 4) * partitionSize;
     // Samples per call of process.
     static constexpr int maxBlock = 64;
-    // From a selection until the new response is wholly in, at any rate, in host samples.
-    static constexpr std::uint64_t longestSwitch = 106382;
+    // From a selection until the new response is wholly in, at any rate below 640 kHz, in
+    // host samples: 103,936, at a factor of 8 (92,736 at a factor of 1).
+    static constexpr std::uint64_t longestSwitch = coreSwitch::hostSamples (coreSwitch::largestFactor);
 
     void prepare (double hostRate, std::shared_ptr<const ImpulseResponseBank> bank);
     // Silent history and output; a switch in progress is completed at once.

@@ -78,8 +78,9 @@ double ReverbEngine::tailSeconds() noexcept
     return std::ceil (response + preDelay + wetLatency);
 }
 
-// The controls' glides are left where they are: a host that stops and starts again
-// continues from the settings it had.
+// The signal's memory (convolvers, filters, delays) is cleared and the controls' glides are
+// left where they are, so that a host that stops and starts again continues from the
+// settings it had; the width alone starts again from mono and glides back to its setting.
 void ReverbEngine::reset() noexcept
 {
     reverb.reset();

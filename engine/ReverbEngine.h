@@ -12,7 +12,7 @@
 #include "dsp/ToneFilters.h"
 #include "dsp/Width.h"
 #include "engine/ReverbCore.h"
-#include "plugin/ParameterTable.h"
+#include "catalogue/ParameterTable.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ReverbEngine.h"
-#include "plugin/ParameterTable.h"
+#include "catalogue/ParameterTable.h"
 #include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -6,7 +6,7 @@ namespace
 {
 juce::File productFolder (const juce::File& documents)
 {
-    return documents.getChildFile ("Quillmar Audio").getChildFile ("Orvex Plate");
+    return documents.getChildFile (JucePlugin_Manufacturer).getChildFile (JucePlugin_Name);
 }
 
 #if JUCE_LINUX || JUCE_BSD

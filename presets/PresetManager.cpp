@@ -4,7 +4,7 @@
 #include "presets/PresetName.h"
 #include "presets/RestoredState.h"
 #include "presets/XmlText.h"
-#include "plugin/ParameterTable.h"
+#include "catalogue/ParameterTable.h"
 
 #include <algorithm>
 #include <cmath>

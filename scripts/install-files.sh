@@ -9,14 +9,14 @@ artefacts="$build/OrvexPlate_artefacts/Release"
 
 mkdir -p "$(dirname "$vst3_bundle")" "$(dirname "$lv2_bundle")"
 rm -rf "$vst3_bundle" "$lv2_bundle"
-cp -r "$artefacts/VST3/Orvex Plate.vst3" "$vst3_bundle"
-cp -r "$artefacts/LV2/Orvex Plate.lv2" "$lv2_bundle"
+cp -r "$artefacts/VST3/$product.vst3" "$vst3_bundle"
+cp -r "$artefacts/LV2/$product.lv2" "$lv2_bundle"
 give_to_user "$vst3_bundle" "$lv2_bundle"
 echo "installed: $vst3_bundle"
 echo "installed: $lv2_bundle"
 
 sudo=$(sudo_for "$prefix/bin")
-$sudo install -D -m 755 "$artefacts/Standalone/Orvex Plate" "$app"
+$sudo install -D -m 755 "$artefacts/Standalone/$product" "$app"
 $sudo install -D -m 755 "$build/tools/render/orvex-plate-render" "$renderer"
 echo "installed: $app"
 echo "installed: $renderer"

@@ -6,20 +6,31 @@ if [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
     user_home="$(getent passwd "$SUDO_USER" | cut -d: -f6)"
 fi
 prefix="${ORVEX_PREFIX:-/usr/local}"
+# The maker's and the product's names, as the build states them: the plug-in's folders and
+# bundles are named after them.
+name_in_build() {
+    sed -n "s/^set($1 \"\(.*\)\")\$/\1/p" "$(dirname "${BASH_SOURCE[0]}")/../cmake/OrvexPlugin.cmake"
+}
+maker="$(name_in_build ORVEX_COMPANY_NAME)"
+product="$(name_in_build ORVEX_PRODUCT_NAME)"
+if [ -z "$maker" ] || [ -z "$product" ]; then
+    echo "cmake/OrvexPlugin.cmake states no maker or product name" >&2
+    exit 1
+fi
 # The plug-in reads its factory presets from the shared folder; tests redirect them.
-factory_presets="${ORVEX_FACTORY_PRESETS:-/opt/Quillmar Audio/Orvex Plate/Factory Presets}"
-vst3_bundle="$user_home/.vst3/Orvex Plate.vst3"
-lv2_bundle="$user_home/.lv2/Orvex Plate.lv2"
+factory_presets="${ORVEX_FACTORY_PRESETS:-/opt/$maker/$product/Factory Presets}"
+vst3_bundle="$user_home/.vst3/$product.vst3"
+lv2_bundle="$user_home/.lv2/$product.lv2"
 app="$prefix/bin/orvex-plate"
 renderer="$prefix/bin/orvex-plate-render"
-demo_folder="$user_home/Music/Orvex Plate demo"
+demo_folder="$user_home/Music/$product demo"
 demo_files=("$demo_folder/demo-dry.wav" "$demo_folder/demo-plate.wav")
 # Folders of ours, innermost first: removed by the uninstall once empty.
 our_folders=("$demo_folder")
 if [ -z "${ORVEX_FACTORY_PRESETS:-}" ]; then
-    our_folders+=("/opt/Quillmar Audio/Orvex Plate" "/opt/Quillmar Audio")
+    our_folders+=("/opt/$maker/$product" "/opt/$maker")
 fi
-settings_file="$user_home/Quillmar Audio/Orvex Plate/Orvex Plate.settings"
+settings_file="$user_home/$maker/$product/$product.settings"
 
 # sudo where a system folder is not writable by the caller.
 sudo_for() {

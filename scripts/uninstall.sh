@@ -35,6 +35,6 @@ if [ -z "$documents" ] && [ -f "$dirs_file" ]; then
     documents="${documents/#\$HOME/$user_home}"
 fi
 [ -n "$documents" ] && [ -d "$documents" ] || documents="$user_home/Documents"
-echo "kept: your presets in $documents/Quillmar Audio/Orvex Plate/User Presets"
+echo "kept: your presets in $documents/$maker/$product/User Presets"
 echo "kept: the editor's settings in $settings_file"
 echo "kept: the Debian packages the install added (scripts/apt-packages.txt lists them)"

@@ -21,19 +21,18 @@
 // Prints CPU time per second of audio (512-sample host blocks) and the time
 // of single 64-sample host callbacks, pooled and per place in the schedule.
 
-#include "dsp/Convolution.h"
+#include "tests/support/UniformResponse.h"
 #include "dsp/NonUniformConvolution.h"
+#include "bench/support/Measures.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <zita-convolver.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -43,34 +42,19 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr std::size_t partition = 512;
-constexpr std::size_t headPartitions = 4;
-constexpr std::size_t tailPartitions = 686;
+constexpr std::size_t partition = UniformHead::blockSize;
+// The engine's former layout (tests/support/UniformResponse.h).
+constexpr std::size_t headPartitions = UniformHead::partitions;
+constexpr std::size_t tailPartitions = UniformTail::partitions;
 constexpr std::size_t irLength = (headPartitions + tailPartitions) * partition; // 353,280
 constexpr std::size_t spectrumSize = 2 * partition;
 
 using Stereo = std::array<std::vector<float>, 2>;
 
-double threadCpuMicroseconds()
-{
-    timespec ts {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double> (ts.tv_sec) * 1e6 + static_cast<double> (ts.tv_nsec) * 1e-3;
-}
-
+using bench::threadMicroseconds;
+using bench::wallMicroseconds;
 // All threads of the process: zita-convolver's own threads included.
-double processCpuMicroseconds()
-{
-    timespec ts {};
-    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double> (ts.tv_sec) * 1e6 + static_cast<double> (ts.tv_nsec) * 1e-3;
-}
-
-double wallMicroseconds()
-{
-    using namespace std::chrono;
-    return duration<double, std::micro> (steady_clock::now().time_since_epoch()).count();
-}
+using bench::processMicroseconds;
 
 // Decaying noise with a unit first tap (so each engine's latency shows as the
 // position of its largest output sample).
@@ -134,10 +118,8 @@ public:
 private:
     struct Channel
     {
-        std::unique_ptr<Convolution<float, partition, headPartitions>> head =
-            std::make_unique<Convolution<float, partition, headPartitions>>();
-        std::unique_ptr<Convolution<float, partition, tailPartitions>> tail =
-            std::make_unique<Convolution<float, partition, tailPartitions>>();
+        std::unique_ptr<UniformHead> head = std::make_unique<UniformHead>();
+        std::unique_ptr<UniformTail> tail = std::make_unique<UniformTail>();
 
         // The tail's part belongs four blocks after the head's.
         std::array<float, headPartitions * partition> delay {};
@@ -154,7 +136,7 @@ private:
     std::array<Channel, 2> channels;
 };
 
-// The head as today; the tail non-uniform, its extra latency (first - 512)
+// The head as in "ours"; the tail non-uniform, its extra latency (first - 512)
 // taken out of the delay that lines the tail up behind the head.
 class OursNonUniform final : public Engine
 {
@@ -195,8 +177,7 @@ public:
 private:
     struct Channel
     {
-        std::unique_ptr<Convolution<float, partition, headPartitions>> head =
-            std::make_unique<Convolution<float, partition, headPartitions>>();
+        std::unique_ptr<UniformHead> head = std::make_unique<UniformHead>();
         NonUniformConvolution tail;
         std::vector<float> delay;
         std::size_t delayIndex = 0;
@@ -421,17 +402,17 @@ double runRound (Engine& engine, const Source& source, std::size_t hostBlock, st
     std::array<std::vector<float>, 2> out { std::vector<float> (hostBlock), std::vector<float> (hostBlock) };
     float* o[2] = { out[0].data(), out[1].data() };
 
-    const double start = processCpuMicroseconds();
+    const double start = processMicroseconds();
     for (std::size_t t = 0; t + hostBlock <= length; t += hostBlock)
     {
         const float* i[2] = { source.samples[0].data() + t, source.samples[1].data() + t };
         if (callbackCpu != nullptr)
         {
-            const double cpu0 = threadCpuMicroseconds();
+            const double cpu0 = threadMicroseconds();
             const double wall0 = wallMicroseconds();
             engine.process (i, o, hostBlock);
             const double wall1 = wallMicroseconds();
-            callbackCpu->push_back (threadCpuMicroseconds() - cpu0);
+            callbackCpu->push_back (threadMicroseconds() - cpu0);
             callbackWall->push_back (wall1 - wall0);
         }
         else
@@ -439,7 +420,7 @@ double runRound (Engine& engine, const Source& source, std::size_t hostBlock, st
             engine.process (i, o, hostBlock);
         }
     }
-    return processCpuMicroseconds() - start;
+    return processMicroseconds() - start;
 }
 
 double percentile (std::vector<double> v, double p)
@@ -485,14 +466,14 @@ void fftFigures()
     for (std::size_t i = 0; i < partition; ++i)
         x[i] = static_cast<float> (i % 7) - 3.0f;
     constexpr int pairs = 20000;
-    const double c0 = threadCpuMicroseconds();
+    const double c0 = threadMicroseconds();
     for (int i = 0; i < pairs; ++i)
     {
         first->forward (x);
         first->inverse (x);
         x[0] *= 1.0f / spectrumSize;
     }
-    const double c1 = threadCpuMicroseconds();
+    const double c1 = threadMicroseconds();
     std::printf ("FFT<1024>: construction %.2f ms (first in process), %.3f ms (next); forward + inverse %.2f us\n\n",
                  (t1 - t0) * 1e-3, (t2 - t1) * 1e-3, (c1 - c0) / pairs);
 }

@@ -6,7 +6,7 @@
 //   engine_bench [seconds-per-measurement [rate ...]]
 
 #include "tests/support/UniformResponse.h"
-#include "dsp/Convolution.h"
+#include "tests/support/Convolution.h"
 #include "dsp/FFT.h"
 #include "bench/support/Measures.h"
 #include "engine/ReverbEngine.h"

@@ -5,14 +5,13 @@
 #include "ImpulseResponseBankProbe.h"
 
 #include "PlateIrGenerator.h"
+#include "bench/support/Measures.h"
 
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,19 +27,12 @@ struct Timing
     double wall, cpu; // seconds
 };
 
-double cpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-}
-
 Timing timed (const std::function<void()>& work)
 {
-    const auto wallStart = std::chrono::steady_clock::now();
-    const double cpuStart = cpuSeconds();
+    const double wallStart = bench::wallMicroseconds();
+    const double cpuStart = bench::processMicroseconds();
     work();
-    return { std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count(), cpuSeconds() - cpuStart };
+    return { (bench::wallMicroseconds() - wallStart) * 1.0e-6, (bench::processMicroseconds() - cpuStart) * 1.0e-6 };
 }
 
 Timing median (std::vector<Timing> runs)

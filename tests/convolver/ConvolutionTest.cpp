@@ -1,4 +1,4 @@
-#include "dsp/Convolution.h"
+#include "tests/support/Convolution.h"
 
 #include "AllocationGuard.h"
 

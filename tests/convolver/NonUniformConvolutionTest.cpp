@@ -1,4 +1,4 @@
-#include "dsp/Convolution.h"
+#include "tests/support/Convolution.h"
 #include "dsp/NonUniformConvolution.h"
 #include "dsp/SlicedFFT.h"
 
@@ -107,7 +107,7 @@ Signal run (NonUniformConvolution& conv, const Signal& x, const std::vector<std:
     return y;
 }
 
-// The uniform partitioned convolver of today's engine, whole kernel loaded up front.
+// The uniform partitioned convolver, whole kernel loaded up front.
 template <std::size_t N>
 Signal uniformReference (const Signal& x, const Signal& h)
 {
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const auto& info) { return info.param.name; });
 
 // A whole tail (353,280 taps less the head's 2048) with first partitions of 512
-// and 1024 against today's uniform convolver.
+// and 1024 against the uniform convolver.
 TEST (NonUniformConvolution, MatchesTheUniformConvolverOnAWholeTail)
 {
     constexpr std::size_t partitions = 686;
@@ -554,7 +554,7 @@ TEST (NonUniformConvolution, SwitchAddsNoStepsUnderASine)
     const auto withB = highBandLevels (render (b, nullptr));
     const auto switched = highBandLevels (render (a, &b));
 
-    // Today's engine: one 512-sample partition swapped every 512 samples.
+    // The naive switch of a uniform convolver: one 512-sample partition swapped every 512 samples.
     auto naive = std::make_unique<Convolution<float, 512, partitions>>();
     std::array<float, 512> part {};
     auto load = [&] (const Signal& h, std::size_t k)

@@ -56,7 +56,7 @@ struct ShownEditor : OpenEditor
 
     juce::TextEditor* valueEntry() const
     {
-        for (auto* c : mainWindow().getChildren())
+        for (auto* c : panel().getChildren())
             if (c->getName() == "Value Entry" && c->isVisible())
                 return dynamic_cast<juce::TextEditor*> (c);
         return nullptr;
@@ -81,7 +81,7 @@ TEST (Controls, HoveringAKnobOrSelectorShowsItsValueBubble)
         auto* bubble = dynamic_cast<juce::BubbleComponent*> (knob.getCurrentPopupDisplay());
         ASSERT_NE (bubble, nullptr);
         EXPECT_TRUE (bubble->isVisible());
-        EXPECT_EQ (bubble->getParentComponent(), &shown.mainWindow());
+        EXPECT_EQ (bubble->getParentComponent(), &shown.panel());
     }
     mouse.setScreenPosition ({ 5.0f, 5.0f });
     pumpMessages (100);
@@ -93,7 +93,7 @@ TEST (Controls, HoveringAKnobOrSelectorShowsItsValueBubble)
 TEST (Controls, ClickingAStepsLampOrNameSelectsIt)
 {
     ShownEditor shown;
-    auto& window = shown.mainWindow();
+    auto& window = shown.panel();
     const struct
     {
         const char* id;
@@ -179,7 +179,7 @@ TEST (Controls, ATypedValueReachesTheParameter)
         else
             EXPECT_NEAR (shown.value (c.id), c.expected, 1.0e-3f * std::abs (c.expected) + 1.0e-4f);
     }
-    EXPECT_EQ (shown.mainWindow().getNumChildComponents(), 25); // the field is gone, not just hidden
+    EXPECT_EQ (shown.panel().getNumChildComponents(), 25); // the field is gone, not just hidden
 }
 
 // No block for a while (no audio device, a stopped host): the meters fall to
@@ -206,7 +206,7 @@ TEST (Controls, MetersFallDarkWhenNoBlockArrives)
             pumpMessages (10);
         }
 
-        auto& window = shown.mainWindow();
+        auto& window = shown.panel();
         for (auto* c : window.getChildren())
         {
             if (auto* meter = dynamic_cast<GainMeter*> (c))

@@ -63,7 +63,7 @@ void storeWidthText (const juce::String& text)
     if (text.isEmpty())
         return;
 
-    juce::PropertiesFile settings (file, MainWindow::settingsOptions());
+    juce::PropertiesFile settings (file, ControlPanel::settingsOptions());
     settings.setValue ("width", text);
     ASSERT_TRUE (settings.save());
 }
@@ -83,24 +83,24 @@ OpenEditor::~OpenEditor()
     editor.reset();
 }
 
-MainWindow& OpenEditor::mainWindow() const
+ControlPanel& OpenEditor::panel() const
 {
     for (auto* c : editor->getChildren())
-        if (auto* window = dynamic_cast<MainWindow*> (c))
+        if (auto* window = dynamic_cast<ControlPanel*> (c))
             return *window;
-    throw std::runtime_error ("the editor has no main window");
+    throw std::runtime_error ("the editor has no control panel");
 }
 
 juce::Component& OpenEditor::childWithId (const juce::String& id) const
 {
-    if (auto* c = mainWindow().findChildWithID (id))
+    if (auto* c = panel().findChildWithID (id))
         return *c;
     throw std::runtime_error (("no child with identifier " + id).toStdString());
 }
 
 juce::Component& OpenEditor::child (int index) const
 {
-    if (auto* c = mainWindow().getChildComponent (index))
+    if (auto* c = panel().getChildComponent (index))
         return *c;
     throw std::runtime_error ("no such child");
 }

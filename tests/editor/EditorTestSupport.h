@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/MainWindow.h"
+#include "editor/ControlPanel.h"
 #include "editor/OrvexPlateEditor.h"
 #include "plugin/OrvexPlateProcessor.h"
 
@@ -38,7 +38,7 @@ struct OpenEditor
     OpenEditor();
     ~OpenEditor();
 
-    MainWindow& mainWindow() const;
+    ControlPanel& panel() const;
     juce::Component& childWithId (const juce::String& id) const;
     juce::Component& child (int index) const;
 

@@ -18,7 +18,7 @@ namespace
 {
 constexpr double canvasRatio = 1826.0 / 1018.0;
 
-double scaleOf (const MainWindow& window)
+double scaleOf (const ControlPanel& window)
 {
     return static_cast<double> (window.getTransform().mat00);
 }
@@ -34,7 +34,7 @@ juce::Rectangle<int> resizedTo (OrvexPlateEditor& editor, int width, int height)
 // point of the design canvas.
 int parameterUnder (OpenEditor& open, juce::Point<int> canvasPoint)
 {
-    const auto scale = scaleOf (open.mainWindow());
+    const auto scale = scaleOf (open.panel());
     const juce::Point<int> point (static_cast<int> (std::round ((canvasPoint.x + 0.5) * scale)),
                                   static_cast<int> (std::round ((canvasPoint.y + 0.5) * scale)));
     // The host's wrapper shows the editor and asks about the deepest component at the point.
@@ -66,7 +66,7 @@ juce::MouseEvent mouseEventOn (juce::Component& component, juce::Point<float> po
 }
 
 template <typename Type>
-Type& onlyChildOfType (MainWindow& window)
+Type& onlyChildOfType (ControlPanel& window)
 {
     Type* found = nullptr;
     int count = 0;
@@ -88,8 +88,8 @@ TEST (EditorWindow, OpensAtTheDefaultSizeWithTheCanvasScaledToIt)
     EXPECT_EQ (open.editor->getWidth(), 1018);
     EXPECT_EQ (open.editor->getHeight(), 568);
     EXPECT_TRUE (open.editor->isResizable());
-    EXPECT_EQ (open.mainWindow().getBounds(), juce::Rectangle<int> (0, 0, 1826, 1018));
-    EXPECT_NEAR (scaleOf (open.mainWindow()), 1018.0 / 1826.0, 1e-6);
+    EXPECT_EQ (open.panel().getBounds(), juce::Rectangle<int> (0, 0, 1826, 1018));
+    EXPECT_NEAR (scaleOf (open.panel()), 1018.0 / 1826.0, 1e-6);
 }
 
 TEST (EditorWindow, ResizingKeepsTheAspectRatioWithinTheLimits)
@@ -113,7 +113,7 @@ TEST (EditorWindow, ResizingKeepsTheAspectRatioWithinTheLimits)
         EXPECT_GE (size.getHeight(), 283);
         EXPECT_LE (size.getHeight(), 851);
         EXPECT_LE (std::abs (size.getWidth() / canvasRatio - size.getHeight()), 1.0);
-        EXPECT_NEAR (scaleOf (open.mainWindow()), size.getWidth() / 1826.0, 1e-6);
+        EXPECT_NEAR (scaleOf (open.panel()), size.getWidth() / 1826.0, 1e-6);
     }
 
     EXPECT_EQ (resizedTo (editor, 3000, 2000), juce::Rectangle<int> (0, 0, 1527, 851));
@@ -134,7 +134,7 @@ TEST (EditorWindow, RemembersItsWidthFromOneOpeningToTheNext)
     EXPECT_TRUE (file.getFullPathName().endsWith ("/Quillmar Audio/Orvex Plate/Orvex Plate.settings"));
     const auto xml = juce::parseXML (file);
     ASSERT_NE (xml, nullptr);
-    juce::PropertiesFile stored (file, MainWindow::settingsOptions());
+    juce::PropertiesFile stored (file, ControlPanel::settingsOptions());
     EXPECT_EQ (stored.getDoubleValue ("width"), 1200.0);
 
     OpenEditor reopened;
@@ -190,7 +190,7 @@ TEST (EditorWindow, ReportsTheParameterUnderTheMouse)
 TEST (EditorWindow, ChildrenStackInOrderWithTheOverlaysHiddenOnTop)
 {
     OpenEditor open;
-    auto& window = open.mainWindow();
+    auto& window = open.panel();
     ASSERT_EQ (window.getNumChildComponents(), 25);
 
     EXPECT_NE (dynamic_cast<StateButton*> (window.getChildComponent (0)), nullptr);
@@ -252,7 +252,7 @@ TEST (EditorWindow, DraggingShowsAValueBubbleExceptOnTheSelectors)
         auto* bubble = slider.getCurrentPopupDisplay();
         EXPECT_EQ (bubble != nullptr, c.bubble) << c.id;
         if (bubble != nullptr)
-            EXPECT_EQ (bubble->getParentComponent(), &open.mainWindow()) << c.id;
+            EXPECT_EQ (bubble->getParentComponent(), &open.panel()) << c.id;
         slider.mouseUp (mouseEventOn (slider, centre));
     }
 
@@ -263,7 +263,7 @@ TEST (EditorWindow, DraggingShowsAValueBubbleExceptOnTheSelectors)
 TEST (EditorWindow, PresetBoxLabelAndMenuOptions)
 {
     OpenEditor open;
-    auto& window = open.mainWindow();
+    auto& window = open.panel();
     auto& box = onlyChildOfType<juce::ComboBox> (window);
     EXPECT_EQ (box.getBounds(), juce::Rectangle<int> (548, 80, 730, 64));
 
@@ -290,7 +290,7 @@ TEST (EditorWindow, PresetBoxLabelAndMenuOptions)
 TEST (EditorWindow, InvisibleAreaTogglesTheVersion)
 {
     OpenEditor open;
-    auto& window = open.mainWindow();
+    auto& window = open.panel();
     auto& toggle = onlyChildOfType<juce::ToggleButton> (window);
     juce::Label* version = nullptr;
     for (auto* c : window.getChildren())
@@ -300,7 +300,7 @@ TEST (EditorWindow, InvisibleAreaTogglesTheVersion)
 
     EXPECT_EQ (toggle.getBounds(), juce::Rectangle<int> (846, 886, 133, 75));
     EXPECT_EQ (toggle.getAlpha(), 0.0f);
-    EXPECT_EQ (version->getText(), "v1.0.3");
+    EXPECT_EQ (version->getText(), "v" JucePlugin_VersionString); // the build's version
     EXPECT_FALSE (version->isVisible());
 
     for (const bool shown : { true, false, true })
@@ -329,7 +329,7 @@ TEST (EditorWindow, MetersRepaintOnTheDisplaysVerticalBlank)
     editor.setVisible (false);
     editor.removeFromDesktop();
 
-    auto* meter = dynamic_cast<GainMeter*> (open.mainWindow().getChildComponent (12));
+    auto* meter = dynamic_cast<GainMeter*> (open.panel().getChildComponent (12));
     ASSERT_NE (meter, nullptr);
     const auto painted = paintAlone (*meter);
     const auto meterPicture = juce::ImageCache::getFromMemory (BinaryData::meter_png, BinaryData::meter_pngSize);

@@ -6,19 +6,31 @@
 
 #include <gtest/gtest.h>
 
-TEST (Smoothed, StepRoundsThroughDoublePrecision)
-{
-    Smoothed s { 0.1f, 0.7f };
-    const float expected = static_cast<float> (static_cast<double> (0.1f) + 0.01 * static_cast<double> (0.7f - 0.1f));
-    EXPECT_EQ (s.next(), expected);
-    EXPECT_EQ (s.current, expected);
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
-    // 99 % of a jump is covered after 459 steps, not 458.
-    Smoothed jump { 0.0f, 1.0f };
-    for (int n = 0; n < 458; ++n)
-        jump.next();
-    EXPECT_LT (jump.current, 0.99f);
-    EXPECT_GE (jump.next(), 0.99f);
+// A jump's step response: a time constant of 99.5 samples (1 - 1/e of the way between the
+// 99th and the 100th step, 99 % after 459 steps, not 458), rising without overshoot, and
+// coming to rest where a hundredth of the distance left no longer moves a float.
+TEST (Smoothed, GlidesWithATimeConstantOf99AndAHalfSamples)
+{
+    for (const auto [from, to] : { std::pair { 0.0f, 1.0f }, std::pair { 0.7f, 0.1f }, std::pair { -18.0f, 18.0f } })
+    {
+        Smoothed s { from, to };
+        std::vector<double> covered;
+        for (int n = 0; n < 5000; ++n)
+            covered.push_back (((double) s.next() - from) / ((double) to - from));
+        const double oneTimeConstant = 1.0 - std::exp (-1.0);
+        EXPECT_LT (covered[98], oneTimeConstant) << from << " to " << to;
+        EXPECT_GE (covered[99], oneTimeConstant) << from << " to " << to;
+        EXPECT_LT (covered[457], 0.99) << from << " to " << to;
+        EXPECT_GE (covered[458], 0.99) << from << " to " << to;
+        EXPECT_TRUE (std::is_sorted (covered.begin(), covered.end())) << from << " to " << to;
+        EXPECT_LE (covered.back(), 1.0) << from << " to " << to;
+        EXPECT_NEAR (s.current, to, 1.0e-5 * (std::abs (to) + 1.0)) << from << " to " << to;
+    }
 }
 
 TEST (Mix, WetRisesLinearlyDryFollowsTheCurve)

@@ -1,12 +1,14 @@
 // Fixed renders whose every output bit is pinned: a guard for changes that must not change the
-// sound (restructuring, renames, speed work). A change that alters the sound on purpose
-// updates the hashes in the same commit and says why.
+// sound (restructuring, renames, speed work). Each render's pin (tests/engine/pins) holds its
+// hash and a fingerprint that says how far a changed render is off; a change that alters the
+// sound on purpose rewrites the pins (ORVEX_PIN_RENDERS=1, see tests/support/PinnedRender.h) in
+// the same commit and says why.
+#include "tests/support/PinnedRender.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -34,7 +36,6 @@ struct ReferenceRender
     int blockSize;
     std::vector<Setting> initial;
     std::vector<Change> changes;
-    std::uint64_t expectedHash;
 };
 
 void set (juce::AudioProcessor& p, const Setting& s)
@@ -49,27 +50,9 @@ void set (juce::AudioProcessor& p, const Setting& s)
     FAIL() << "no parameter " << s.id;
 }
 
-// 64-bit FNV-1a over the bit patterns of the output samples, left then right per block.
-struct Hash
-{
-    std::uint64_t value = 14695981039346656037ull;
-    void add (const float* x, int n)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, x + i, sizeof bits);
-            for (int b = 0; b < 4; ++b)
-            {
-                value ^= (bits >> (8 * b)) & 0xffu;
-                value *= 1099511628211ull;
-            }
-        }
-    }
-};
-
 // Two seconds and a half: a burst of noise, a decaying sine chord, then silence for the tail.
-std::uint64_t render (const ReferenceRender& r)
+// The hash takes left then right of each block.
+pinned::Pin render (const ReferenceRender& r)
 {
     std::unique_ptr<juce::AudioProcessor> p (createPluginFilter());
     for (const auto& s : r.initial)
@@ -81,7 +64,8 @@ std::uint64_t render (const ReferenceRender& r)
     std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
     juce::AudioBuffer<float> buffer (2, r.blockSize);
     juce::MidiBuffer midi;
-    Hash hash;
+    pinned::Hash hash;
+    std::vector<float> outputLeft, outputRight;
     size_t nextChange = 0;
     for (int start = 0; start < length; start += r.blockSize)
     {
@@ -111,27 +95,29 @@ std::uint64_t render (const ReferenceRender& r)
             buffer.setSample (1, i, right);
         }
         p->processBlock (buffer, midi);
-        hash.add (buffer.getReadPointer (0), n);
-        hash.add (buffer.getReadPointer (1), n);
+        hash.add (buffer.getReadPointer (0), (size_t) n);
+        hash.add (buffer.getReadPointer (1), (size_t) n);
+        outputLeft.insert (outputLeft.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+        outputRight.insert (outputRight.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + n);
     }
-    return hash.value;
+    return { hash.value, pinned::fingerprintOf (outputLeft, outputRight, r.sampleRate) };
 }
 
 const std::vector<ReferenceRender>& references()
 {
     static const std::vector<ReferenceRender> list {
-        { "Defaults44k", 44100.0, 512, {}, {}, 0xf31aa55250f66289ull },
+        { "Defaults44k", 44100.0, 512, {}, {} },
         { "VocalLike48kWithPlateAndTimeChange", 48000.0, 480,
           { { "Mix", 0.45f }, { "Pre Delay", 35.0f }, { "Lowpass", 9000.0f }, { "Highpass", 180.0f },
             { "Width", 1.4f }, { "Drive", 12.0f }, { "Plate", 0.0f }, { "Time", 4.0f } },
-          { { 0.6, { { "Plate", 3.0f }, { "Time", 1.0f } } }, { 1.9, { { "Bypass", 1.0f } } } }, 0xe46fa3612858f7f9ull },
+          { { 0.6, { { "Plate", 3.0f }, { "Time", 1.0f } } }, { 1.9, { { "Bypass", 1.0f } } } } },
         { "WetModulated96k", 96000.0, 333,
           { { "Mix", 1.0f }, { "Modulate", 1.0f }, { "Plate", 4.0f }, { "Time", 6.0f }, { "Input Gain", 4.0f },
             { "Output Gain", -3.0f } },
-          { { 1.0, { { "Plate", 1.0f } } } }, 0x8a7059e022c0c8b1ull },
+          { { 1.0, { { "Plate", 1.0f } } } } },
         { "DrivenDark22k", 22050.0, 64,
           { { "Mix", 0.7f }, { "Drive", 40.0f }, { "Lowpass", 2500.0f }, { "Modulate", 0.0f }, { "Time", 0.0f } },
-          { { 0.3, { { "Width", 0.0f }, { "Time", 6.0f } } } }, 0xfc468c8afaa990c2ull },
+          { { 0.3, { { "Width", 0.0f }, { "Time", 6.0f } } } } },
     };
     return list;
 }
@@ -145,8 +131,9 @@ class ReferenceRenders : public testing::TestWithParam<ReferenceRender>
 TEST_P (ReferenceRenders, AreBitIdentical)
 {
     const auto& r = GetParam();
-    const auto hash = render (r);
-    EXPECT_EQ (hash, r.expectedHash) << r.name << ": 0x" << std::hex << hash << "ull";
+    const auto rendered = render (r);
+    const auto verdict = pinned::check (std::string (ORVEX_PIN_DIR "/") + r.name + ".pin", r.name, rendered.hash, rendered.fingerprint);
+    EXPECT_TRUE (verdict.empty()) << verdict;
 }
 
 INSTANTIATE_TEST_SUITE_P (Fixed, ReferenceRenders, testing::ValuesIn (references()),

@@ -1,5 +1,3 @@
-#include "tests/support/UniformResponse.h"
-#include "dsp/Convolution.h"
 #include "tests/engine/ProcessorFixture.h"
 #include "tests/engine/SignalMeasure.h"
 
@@ -54,47 +52,6 @@ struct OwnCore
                 out.left[start + (size_t) i] = s[i].left;
                 out.right[start + (size_t) i] = s[i].right;
             }
-        }
-    }
-};
-
-// The uniformly partitioned core the engine had before: 4 + 686 partitions of 512
-// samples, the tails' output lined up (in the vibrato's line) as their 511-sample latency asks.
-struct UniformCore
-{
-    UniformHead headLeft, headRight;
-    UniformTail tailLeft, tailRight;
-    Vibrato vibrato;
-    ReverbCore::Rate rate;
-    std::uint64_t counter = 0;
-
-    UniformCore (const ReverbCore::Rate& r, double hostRate, const orvex::ImpulseResponse& left,
-                 const orvex::ImpulseResponse& right)
-        : rate (r)
-    {
-        vibrato.prepare ((float) r.rate, (int) hostRate);
-        vibrato.lead = (float) (2048.0 - 4.0 * 0.001 * r.rate - Vibrato::centreMs * 0.001 * r.rate);
-        loadUniform (headLeft, tailLeft, left);
-        loadUniform (headRight, tailRight, right);
-    }
-
-    void process (const Audio& x, Audio& out)
-    {
-        for (size_t t = 0; t < x.size(); ++t)
-        {
-            if (t % ReverbCore::maxBlock == 0)
-                vibrato.setBlockTargets (rate.rate, false);
-            StereoSample y;
-            if (counter == 0)
-            {
-                const StereoSample head { headLeft.processed (x.left[t]), headRight.processed (x.right[t]) };
-                const StereoSample tail { tailLeft.processed (x.left[t]), tailRight.processed (x.right[t]) };
-                y = (vibrato.processed (tail) + head) * rate.gain;
-            }
-            if (++counter == rate.factor)
-                counter = 0;
-            out.left[t] = y.left;
-            out.right[t] = y.right;
         }
     }
 };
@@ -245,16 +202,18 @@ TEST (Switching, EarlierPartsOfTheResponseComeInFirst)
         EXPECT_LT (halfIn[i - 1], halfIn[i]) << "part " << i;
 }
 
-// Once a switch is in, the core's output is the uniformly partitioned core's with the
-// new response, to float rounding; at rates with either tail partition and decimation.
-TEST (Switching, OnceInTheOutputEqualsTheUniformEngines)
+// Once a switch is in, the core's output is that of a core that had the new response from the
+// start, to float rounding; at rates with either tail partition and decimation.
+TEST (Switching, OnceInTheOutputIsThatOfTheNewSelectionAlone)
 {
     for (const double rate : { 48000.0, 72000.0, 96000.0 })
     {
         auto bank = std::make_shared<ImpulseResponseBank> (rate);
-        OwnCore c (rate, bank);
+        OwnCore c (rate, bank), always (rate, bank);
         c.plate = 2;
         c.time = 6;
+        always.plate = 1;
+        always.time = 5;
         const size_t switchAt = (size_t) rate / 2;
         const Audio x = noise (switchAt + longestSwitch + (size_t) rate, 0.3f, 9);
         Audio y (x.size()), expected (x.size());
@@ -269,9 +228,7 @@ TEST (Switching, OnceInTheOutputEqualsTheUniformEngines)
         }
         ASSERT_LE (done - switchAt, longestSwitch) << rate;
         c.process (x, y, done, x.size());
-
-        auto uniform = std::make_unique<UniformCore> (c.core->rate(), rate, bank->left (1, 5), bank->right (1, 5));
-        uniform->process (x, expected);
+        always.process (x, expected, 0, x.size());
 
         // From when the delays behind the tails hold only the new response's output.
         const size_t from = done + (size_t) (0.05 * rate);
@@ -332,30 +289,38 @@ TEST (Switching, PartitionsReachTheirPlaceInTheResponse)
 {
     // Unit impulses written into the selected entry come out of the wet path
     // where the response puts them: head samples after the convolver's 511
-    // samples, tail samples 4 ms earlier than exact (the head/tail overlap).
-    OwnEngine e (48000.0);
-    e.setNeutral();
-    auto& left = e.bank->left (2, 2);
-    auto& right = e.bank->right (2, 2);
-    left = {};
-    right = {};
-    const size_t positions[] = { 0, 700, 2047, 2048, 5000, 40000, 353279 };
-    const float heights[] = { 1.0f, 0.5f, 0.25f, 0.7f, 0.35f, 0.6f, 0.3f };
-    for (size_t i = 0; i < std::size (positions); ++i)
-        left[positions[i] / 512][positions[i] % 512] = heights[i];
-
-    e.processSilence (120000); // settles the controls
-    ASSERT_FALSE (e.engine->core().switching());
-
-    Audio impulse (360000);
-    impulse.left[0] = 0.01f;
-    e.process (impulse);
-    for (size_t i = 0; i < std::size (positions); ++i)
+    // samples (at 72 kHz the tone filters add a sample), tail samples 4 ms earlier
+    // than exact (the head/tail overlap). At 48 kHz the tails' first partition is
+    // 1,024 samples, at 72 kHz 512.
+    for (const double rate : { 48000.0, 72000.0 })
     {
-        const size_t expected = 511 + positions[i] - (positions[i] >= 2048 ? 192 : 0);
-        const auto window = std::vector<float> (impulse.left.begin() + (long) expected - 3, impulse.left.begin() + (long) expected + 4);
-        EXPECT_EQ (peakIndex (window), 3u) << "response sample " << positions[i];
+        OwnEngine e (rate);
+        e.setNeutral();
+        auto& left = e.bank->left (2, 2);
+        auto& right = e.bank->right (2, 2);
+        left = {};
+        right = {};
+        const size_t positions[] = { 0, 700, 2047, 2048, 5000, 40000, 353279 };
+        const float heights[] = { 1.0f, 0.5f, 0.25f, 0.7f, 0.35f, 0.6f, 0.3f };
+        for (size_t i = 0; i < std::size (positions); ++i)
+            left[positions[i] / 512][positions[i] % 512] = heights[i];
+
+        e.processSilence ((size_t) (2.5 * rate)); // settles the controls
+        ASSERT_FALSE (e.engine->core().switching());
+
+        Audio impulse (360000);
+        impulse.left[0] = 0.01f;
+        e.process (impulse);
+        const auto overlap = (size_t) std::lround (0.004 * rate);
+        const size_t first = 508 + peakIndex (std::vector<float> (impulse.left.begin() + 508, impulse.left.begin() + 516));
+        EXPECT_NEAR ((double) first, 511.0, 1.0) << rate;
+        for (size_t i = 0; i < std::size (positions); ++i)
+        {
+            const size_t expected = first + positions[i] - (positions[i] >= 2048 ? overlap : 0);
+            const auto window = std::vector<float> (impulse.left.begin() + (long) expected - 3, impulse.left.begin() + (long) expected + 4);
+            EXPECT_EQ (peakIndex (window), 3u) << rate << " Hz, response sample " << positions[i];
+        }
+        // Only the left response was set: the right output carries nothing but the blocker's offset.
+        EXPECT_LT (rms (impulse.right), 1.0e-6) << rate;
     }
-    // Only the left response was set: the right output carries nothing but the blocker's offset.
-    EXPECT_LT (rms (impulse.right), 1.0e-6);
 }

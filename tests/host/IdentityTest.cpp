@@ -69,7 +69,7 @@ TEST_P (HostSees, IdentityOfThePlugin)
     EXPECT_EQ (plugin->getName(), "Orvex Plate");
     if (GetParam() == Format::vst3)
     {
-        EXPECT_EQ (description.version, "1.0.3");
+        EXPECT_EQ (description.version, ORVEX_VERSION);
         EXPECT_EQ (description.category, "Fx|Reverb");
         // The longest plate, the longest pre-delay and the wet path's latency, in whole
         // seconds, so that hosts do not cut the reverb off (JUCE's LV2 hosting reads no tail).

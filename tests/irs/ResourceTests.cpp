@@ -1,7 +1,7 @@
 // The BinaryData module: names, sizes, bytes, order and the two lookups.
 #include "ExpectedBank.h"
 #include "IrAnalysis.h"
-#include "ResourceNames.h"
+#include "catalogue/ResourceNames.h"
 
 #include <BinaryData.h>
 

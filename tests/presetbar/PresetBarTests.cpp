@@ -96,7 +96,7 @@ protected:
     juce::File root, factory, user;
     std::unique_ptr<OrvexPlateProcessor> processor;
     std::unique_ptr<OrvexPlateEditor> editor;
-    MainWindow* window = nullptr;
+    ControlPanel* window = nullptr;
 
     void SetUp() override
     {
@@ -142,7 +142,7 @@ protected:
         ASSERT_NE (editor, nullptr);
         editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         editor->setVisible (true);
-        window = &childOfType<MainWindow> (*editor);
+        window = &childOfType<ControlPanel> (*editor);
         // The first window of a process takes a while to be mapped; a box off screen shows no menu.
         for (int wait = 0; wait < 100 && ! box().isShowing(); ++wait)
             pumpMessages (20);

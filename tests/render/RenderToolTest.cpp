@@ -2,6 +2,8 @@
 
 #include "TestAudio.h"
 
+#include "tests/support/PinnedRender.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -300,8 +302,9 @@ TEST_F (RenderToolTest, DemoSignalIsDeterministic)
 
 TEST_F (RenderToolTest, RenderIsBitIdenticalToThePinnedReference)
 {
-    // A fixed input and preset at 48 kHz; the hash covers every bit of the float output.
-    // A change that alters the sound on purpose updates it in the same commit and says why.
+    // A fixed input and preset at 48 kHz; the pin's hash covers every bit of the float output.
+    // A change that alters the sound on purpose rewrites the pin (ORVEX_PIN_RENDERS=1) in the
+    // same commit and says why.
     auto input = TestAudio::noise (2, 4800, 0.5f, 21);
     input.setSize (2, 14400, true, true);
     for (int i = 4800; i < 14400; ++i)
@@ -320,7 +323,10 @@ TEST_F (RenderToolTest, RenderIsBitIdenticalToThePinnedReference)
     double rate = 0.0;
     const auto output = readOutput ("out.wav", rate);
     EXPECT_EQ (output.getNumSamples(), 128126);
-    EXPECT_EQ (TestAudio::hash (output), 0x29a5776a12b25aecull) << "0x" << std::hex << TestAudio::hash (output) << "ull";
+    const auto channel = [&output] (int c) { return std::vector<float> (output.getReadPointer (c), output.getReadPointer (c) + output.getNumSamples()); };
+    const auto verdict = pinned::check (ORVEX_PIN_DIR "/RenderTool.pin", "RenderTool", TestAudio::hash (output),
+                                        pinned::fingerprintOf (channel (0), channel (1), rate));
+    EXPECT_TRUE (verdict.empty()) << verdict;
 }
 
 TEST_F (RenderToolTest, OutputFormatFollowsTheNameAndFlacReadsBack)

@@ -1,5 +1,7 @@
 #include "TestAudio.h"
 
+#include "tests/support/PinnedRender.h"
+
 #include <cstring>
 #include <limits>
 
@@ -82,18 +84,8 @@ float TestAudio::maxDifference (const juce::AudioBuffer<float>& a, const juce::A
 
 std::uint64_t TestAudio::hash (const juce::AudioBuffer<float>& audio)
 {
-    std::uint64_t value = 14695981039346656037ull;
+    pinned::Hash hash;
     for (int c = 0; c < audio.getNumChannels(); ++c)
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-        {
-            const auto sample = audio.getSample (c, i);
-            std::uint32_t bits;
-            std::memcpy (&bits, &sample, sizeof bits);
-            for (int b = 0; b < 4; ++b)
-            {
-                value ^= (bits >> (8 * b)) & 0xffu;
-                value *= 1099511628211ull;
-            }
-        }
-    return value;
+        hash.add (audio.getReadPointer (c), (size_t) audio.getNumSamples());
+    return hash.value;
 }

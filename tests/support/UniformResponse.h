@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dsp/Convolution.h"
+#include "tests/support/Convolution.h"
 #include "engine/ImpulseResponseBank.h"
 
-// The engine's former layout, kept as a reference model: one channel of a response in a
-// uniform head of 4 and a uniform tail of 686 partitions of 512 samples.
+// The engine's former layout, the baseline the benches measure against: one channel of a
+// response in a uniform head of 4 and a uniform tail of 686 partitions of 512 samples.
 using UniformHead = Convolution<float, orvex::partitionSize, 4>;
 using UniformTail = Convolution<float, orvex::partitionSize, orvex::responsePartitions - 4>;
 

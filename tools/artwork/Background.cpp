@@ -7,6 +7,7 @@
 #include "Text.h"
 #include "Texture.h"
 
+#include "catalogue/ParameterTable.h"
 #include "editor/Geometry.h"
 
 #include <cmath>
@@ -27,10 +28,11 @@ struct Mark
     juce::String legend; // empty: tick only
 };
 
-// Position of `value` on a control with the framework's skewed range.
-float skewed (float value, float low, float high, float skew)
+// Position of `value` along a control's travel, skewed as the host's range skews it.
+float travel (orvex::Parameter p, float value)
 {
-    return std::pow ((value - low) / (high - low), skew);
+    const auto& s = orvex::spec (p);
+    return std::pow ((value - s.start) / (s.end - s.start), s.skew);
 }
 
 Text::Style headingStyle (float height)
@@ -162,7 +164,7 @@ void selectorLegends (juce::Graphics& g, const Place& place, const juce::StringA
 }
 
 void meterSection (juce::Graphics& g, const Place& meterPlace, const Place& clipPlace, const Place& gainPlace,
-                   const juce::String& name)
+                   orvex::Parameter gain, const juce::String& name)
 {
     const auto meterArea = meterPlace.bounds();
     hardware::recess (g, meterArea.expanded (4.0f, 4.0f), 3.0f, palette::well, 0.6f);
@@ -192,10 +194,11 @@ void meterSection (juce::Graphics& g, const Place& meterPlace, const Place& clip
     const auto gainCentre = gainPlace.bounds().getPosition() + geometry::gainKnob.centre();
     heading (g, name, gainCentre.x, gainPlace.bounds().getY() - 14.0f, 19.0f);
     auto range = scaleStyle (14.0f);
+    const auto& s = orvex::spec (gain);
     for (const auto side : { -1.0f, 1.0f })
     {
         const auto p = polar (gainCentre, geometry::gainKnob.arc, side * geometry::endAngle);
-        Text::draw (g, side < 0 ? "-18" : "+18",
+        Text::draw (g, side < 0 ? juce::String ((int) s.start) : "+" + juce::String ((int) s.end),
                     juce::Rectangle<float> (36.0f, 16.0f).withCentre ({ p.x - side * 2.0f, p.y + 15.0f }), range);
     }
 }
@@ -263,7 +266,7 @@ juce::Image faceplate()
     for (const auto ms : { 0.0f, 1.0f, 2.0f, 5.0f, 10.0f, 20.0f, 50.0f, 100.0f, 200.0f, 500.0f })
     {
         const auto labelled = ms == 0.0f || ms == 10.0f || ms == 100.0f || ms == 500.0f;
-        preDelay.push_back ({ skewed (ms, 0.0f, 500.0f, 0.2f), labelled ? juce::String ((int) ms) : juce::String() });
+        preDelay.push_back ({ travel (orvex::Parameter::preDelay, ms), labelled ? juce::String ((int) ms) : juce::String() });
     }
     knobScale (g, geometry::preDelay, geometry::smallKnob, preDelay);
 
@@ -272,7 +275,7 @@ juce::Image faceplate()
         width.push_back ({ (float) i / 8.0f, i % 4 == 0 ? juce::String (i * 25) : juce::String() });
     knobScale (g, geometry::width, geometry::smallKnob, width);
 
-    auto filterMarks = [] (const juce::String& lowEnd, const juce::String& highEnd)
+    auto filterMarks = [] (orvex::Parameter filter, const juce::String& lowEnd, const juce::String& highEnd)
     {
         std::vector<Mark> marks;
         for (const auto hz : { 20.0f, 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f })
@@ -284,12 +287,12 @@ juce::Image faceplate()
                 legend = highEnd;
             else if (hz == 1000.0f)
                 legend = "1k";
-            marks.push_back ({ skewed (hz, 20.0f, 20000.0f, 0.229905f), legend });
+            marks.push_back ({ travel (filter, hz), legend });
         }
         return marks;
     };
-    knobScale (g, geometry::highpass, geometry::smallKnob, filterMarks ("OFF", "20k"));
-    knobScale (g, geometry::lowpass, geometry::smallKnob, filterMarks ("20", "OFF"));
+    knobScale (g, geometry::highpass, geometry::smallKnob, filterMarks (orvex::Parameter::highpass, "OFF", "20k"));
+    knobScale (g, geometry::lowpass, geometry::smallKnob, filterMarks (orvex::Parameter::lowpass, "20", "OFF"));
 
     constexpr float rowOne = 546.0f, rowTwo = 800.0f;
     heading (g, "PRE DELAY", geometry::preDelay.centre().x, rowOne);
@@ -299,8 +302,8 @@ juce::Image faceplate()
     heading (g, "DRIVE", geometry::drive.centre().x, rowTwo);
     heading (g, "LOWPASS", geometry::lowpass.centre().x, rowTwo);
 
-    meterSection (g, geometry::inputMeter, geometry::inputClip, geometry::inputGain, "INPUT");
-    meterSection (g, geometry::outputMeter, geometry::outputClip, geometry::outputGain, "OUTPUT");
+    meterSection (g, geometry::inputMeter, geometry::inputClip, geometry::inputGain, orvex::Parameter::inputGain, "INPUT");
+    meterSection (g, geometry::outputMeter, geometry::outputClip, geometry::outputGain, orvex::Parameter::outputGain, "OUTPUT");
 
     logo (g);
     return image;

@@ -105,7 +105,7 @@ bool write (const juce::File& pictures, const juce::File& destination)
         g.drawImageAt (deleteIcon, geometry::deleteButton.x, geometry::deleteButton.y);
     }
 
-    // The main window, then the two overlays over it at half size below.
+    // The control panel, then the two overlays over it at half size below.
     juce::Image sheetImage (juce::Image::RGB, canvasWidth, canvasHeight + canvasHeight / 2, true);
     juce::Graphics g (sheetImage);
     g.fillAll (juce::Colours::grey);

@@ -4,7 +4,7 @@
 // BinaryData.s (the bytes, pulled in by the assembler's .incbin). Images are ordered by file
 // name, then fonts, then impulse responses in the order given. Each output is rewritten only
 // when its text changes, so unchanged assets do not recompile the module's users.
-#include "ResourceNames.h"
+#include "catalogue/ResourceNames.h"
 
 #include <algorithm>
 #include <cstdio>

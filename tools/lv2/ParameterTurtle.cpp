@@ -1,7 +1,7 @@
 #include "ParameterTurtle.h"
 
 #include "plugin/ParameterLayout.h"
-#include "plugin/ParameterTable.h"
+#include "catalogue/ParameterTable.h"
 
 namespace orvex::lv2
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/PlateCatalogue.h"
+
 #include <array>
 #include <cstddef>
 
@@ -51,13 +53,17 @@ struct ParameterSpec
 // Places 1000 Hz at the middle of the filter controls' travel.
 inline constexpr float filterSkew = 0.229905f;
 
+// The selectors' last steps: one step for each entry of the catalogue.
+inline constexpr float lastTimeStep = (float) (catalogue::numTimes - 1);
+inline constexpr float lastPlateStep = (float) (catalogue::numPlates - 1);
+
 inline constexpr std::array<ParameterSpec, numParameters> parameterTable { {
     { Parameter::bypass, "Bypass", "Bypass", ParameterKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, "" },
     { Parameter::inputGain, "Input Gain", "Input", ParameterKind::continuous, -18.0f, 18.0f, 1.0f, 0.0f, "dB" },
     { Parameter::outputGain, "Output Gain", "Output", ParameterKind::continuous, -18.0f, 18.0f, 1.0f, 0.0f, "dB" },
-    { Parameter::time, "Time", "Time", ParameterKind::steps, 0.0f, 6.0f, 1.0f, 2.0f, "s" },
+    { Parameter::time, "Time", "Time", ParameterKind::steps, 0.0f, lastTimeStep, 1.0f, 2.0f, "s" },
     { Parameter::mix, "Mix", "Mix", ParameterKind::continuous, 0.0f, 1.0f, 1.0f, 0.3f, "%" },
-    { Parameter::plate, "Plate", "Plate", ParameterKind::steps, 0.0f, 4.0f, 1.0f, 2.0f, "" },
+    { Parameter::plate, "Plate", "Plate", ParameterKind::steps, 0.0f, lastPlateStep, 1.0f, 2.0f, "" },
     { Parameter::width, "Width", "Width", ParameterKind::continuous, 0.0f, 2.0f, 1.0f, 1.0f, "%" },
     { Parameter::preDelay, "Pre Delay", "Pre Delay", ParameterKind::continuous, 0.0f, 500.0f, 0.2f, 2.8f, "ms" },
     { Parameter::lowpass, "Lowpass", "Lowpass", ParameterKind::continuous, 20.0f, 20000.0f, filterSkew, 20000.0f, "Hz" },
@@ -77,6 +83,9 @@ static_assert (tableInHostOrder(), "each row sits at its parameter's index");
 
 constexpr const ParameterSpec& spec (Parameter p) { return parameterTable[(std::size_t) p]; }
 constexpr const char* idOf (Parameter p) { return spec (p).id; }
+
+// The drive's range, 1 to 50: 49 units that read as 0 to 100 % on the panel and in texts.
+inline constexpr float driveSpan = spec (Parameter::drive).end - spec (Parameter::drive).start;
 
 // Plain values of all parameters, indexed by Parameter: what the engine reads per block.
 struct ParameterValues

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/ParameterTable.h"
 #include "editor/Clip.h"
 #include "editor/DeleteOverlay.h"
 #include "editor/GainMeter.h"
@@ -28,11 +29,11 @@ class PresetManager;
 // position. It is laid out once in canvas pixels; the editor scales it as a
 // whole. Member order matters: members go in reverse, so the attachments are
 // dropped first and the looks outlive every control that uses them.
-class MainWindow : public juce::Component
+class ControlPanel : public juce::Component
 {
 public:
-    explicit MainWindow (OrvexPlateProcessor&);
-    ~MainWindow() override;
+    explicit ControlPanel (OrvexPlateProcessor&);
+    ~ControlPanel() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -47,6 +48,10 @@ public:
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    // Every knob of the panel with the parameter it turns: the one list of them.
+    static constexpr std::size_t numKnobs = 10;
+    std::array<std::pair<orvex::Parameter, Knob*>, numKnobs> knobs() noexcept;
 
     void initialiseControls();
     void attachParameters();
@@ -80,20 +85,20 @@ private:
     juce::ImageButton nextButton { "Right" };
     StateButton modulateButton;
 
-    Knob inputGainSlider;
-    Knob outputGainSlider;
+    Knob inputGainKnob;
+    Knob outputGainKnob;
 
     juce::ToggleButton versionToggle;
     juce::Label versionLabel { "Version Number" };
 
-    Knob plateSlider;
-    Knob mixSlider;
-    Knob timeSlider;
-    Knob preDelaySlider;
-    Knob driveSlider;
-    Knob highpassSlider;
-    Knob lowpassSlider;
-    Knob widthSlider;
+    Knob plateKnob;
+    Knob mixKnob;
+    Knob timeKnob;
+    Knob preDelayKnob;
+    Knob driveKnob;
+    Knob highpassKnob;
+    Knob lowpassKnob;
+    Knob widthKnob;
 
     juce::Image saveIcon;
     juce::Image deleteIcon;
@@ -118,7 +123,7 @@ private:
     ValueEntry valueEntry { presetBoxStyle.getFont() };
 
     std::array<std::unique_ptr<ButtonAttachment>, 2> buttonAttachments;
-    std::array<std::unique_ptr<SliderAttachment>, 10> sliderAttachments;
+    std::array<std::unique_ptr<SliderAttachment>, numKnobs> knobAttachments;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlPanel)
 };

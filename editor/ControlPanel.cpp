@@ -1,4 +1,4 @@
-#include "editor/MainWindow.h"
+#include "editor/ControlPanel.h"
 
 #include "editor/ButtonPicture.h"
 #include "editor/SelectorSteps.h"
@@ -22,7 +22,7 @@ juce::Image picture (const char* data, int size)
 #define ORVEX_PICTURE(name) picture (BinaryData::name, BinaryData::name##Size)
 } // namespace
 
-MainWindow::MainWindow (OrvexPlateProcessor& p)
+ControlPanel::ControlPanel (OrvexPlateProcessor& p)
     : processor (p),
       background (ORVEX_PICTURE (background_png)),
       inputOutputStyle (ORVEX_PICTURE (input_output_slider_png)),
@@ -54,26 +54,42 @@ MainWindow::MainWindow (OrvexPlateProcessor& p)
 
 #undef ORVEX_PICTURE
 
-MainWindow::~MainWindow()
+ControlPanel::~ControlPanel()
 {
-    for (auto* slider : { &inputGainSlider, &outputGainSlider, &plateSlider, &mixSlider, &timeSlider, &preDelaySlider,
-                          &driveSlider, &highpassSlider, &lowpassSlider, &widthSlider })
-        slider->setLookAndFeel (nullptr);
+    for (const auto& entry : knobs())
+        entry.second->setLookAndFeel (nullptr);
     presetBox.setLookAndFeel (nullptr);
 }
 
-juce::PropertiesFile::Options MainWindow::settingsOptions()
+std::array<std::pair<orvex::Parameter, Knob*>, ControlPanel::numKnobs> ControlPanel::knobs() noexcept
+{
+    using orvex::Parameter;
+    return { {
+        { Parameter::inputGain, &inputGainKnob },
+        { Parameter::outputGain, &outputGainKnob },
+        { Parameter::mix, &mixKnob },
+        { Parameter::time, &timeKnob },
+        { Parameter::preDelay, &preDelayKnob },
+        { Parameter::drive, &driveKnob },
+        { Parameter::lowpass, &lowpassKnob },
+        { Parameter::highpass, &highpassKnob },
+        { Parameter::width, &widthKnob },
+        { Parameter::plate, &plateKnob },
+    } };
+}
+
+juce::PropertiesFile::Options ControlPanel::settingsOptions()
 {
     juce::PropertiesFile::Options options;
-    options.applicationName = "Orvex Plate";
-    options.folderName = "Quillmar Audio/Orvex Plate";
+    options.applicationName = JucePlugin_Name;
+    options.folderName = JucePlugin_Manufacturer "/" JucePlugin_Name;
     options.filenameSuffix = "settings";
     options.osxLibrarySubFolder = "Application Support";
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     return options;
 }
 
-void MainWindow::attachParameters()
+void ControlPanel::attachParameters()
 {
     namespace id = ParameterIds;
     auto& tree = processor.parameters;
@@ -81,77 +97,68 @@ void MainWindow::attachParameters()
     buttonAttachments[0] = std::make_unique<ButtonAttachment> (tree, id::bypass, bypassButton);
     buttonAttachments[1] = std::make_unique<ButtonAttachment> (tree, id::modulate, modulateButton);
 
-    const std::array<std::pair<const char*, Knob*>, 10> sliders { {
-        { id::inputGain, &inputGainSlider },
-        { id::outputGain, &outputGainSlider },
-        { id::mix, &mixSlider },
-        { id::time, &timeSlider },
-        { id::preDelay, &preDelaySlider },
-        { id::drive, &driveSlider },
-        { id::lowpass, &lowpassSlider },
-        { id::highpass, &highpassSlider },
-        { id::width, &widthSlider },
-        { id::plate, &plateSlider },
-    } };
-
-    for (size_t i = 0; i < sliders.size(); ++i)
+    // A knob carries its parameter's identifier: typed values and the host's question
+    // which parameter lies under the mouse find the parameter by it.
+    const auto list = knobs();
+    for (size_t i = 0; i < list.size(); ++i)
     {
-        sliders[i].second->setComponentID (sliders[i].first);
-        sliderAttachments[i] = std::make_unique<SliderAttachment> (tree, sliders[i].first, *sliders[i].second);
+        const auto* parameterId = orvex::idOf (list[i].first);
+        list[i].second->setComponentID (parameterId);
+        knobAttachments[i] = std::make_unique<SliderAttachment> (tree, parameterId, *list[i].second);
     }
 }
 
-void MainWindow::addChildren()
+void ControlPanel::addChildren()
 {
     addAndMakeVisible (bypassButton);
     addAndMakeVisible (deleteButton);
     addAndMakeVisible (modulateButton);
     addAndMakeVisible (saveButton);
-    addAndMakeVisible (plateSlider);
-    addAndMakeVisible (widthSlider);
+    addAndMakeVisible (plateKnob);
+    addAndMakeVisible (widthKnob);
     addChildComponent (versionLabel);
     addAndMakeVisible (versionToggle);
     addAndMakeVisible (previousButton);
     addAndMakeVisible (nextButton);
-    addAndMakeVisible (inputGainSlider);
-    addAndMakeVisible (outputGainSlider);
+    addAndMakeVisible (inputGainKnob);
+    addAndMakeVisible (outputGainKnob);
     addAndMakeVisible (inputMeter);
     addAndMakeVisible (outputMeter);
     addAndMakeVisible (presetBox);
     addAndMakeVisible (inputClip);
     addAndMakeVisible (outputClip);
-    addAndMakeVisible (mixSlider);
-    addAndMakeVisible (timeSlider);
-    addAndMakeVisible (preDelaySlider);
-    addAndMakeVisible (driveSlider);
-    addAndMakeVisible (highpassSlider);
-    addAndMakeVisible (lowpassSlider);
+    addAndMakeVisible (mixKnob);
+    addAndMakeVisible (timeKnob);
+    addAndMakeVisible (preDelayKnob);
+    addAndMakeVisible (driveKnob);
+    addAndMakeVisible (highpassKnob);
+    addAndMakeVisible (lowpassKnob);
     addChildComponent (saveOverlay);
     addChildComponent (deleteOverlay);
 }
 
-void MainWindow::initialiseControls()
+void ControlPanel::initialiseControls()
 {
-    inputGainSlider.setLookAndFeel (&inputOutputStyle);
-    outputGainSlider.setLookAndFeel (&inputOutputStyle);
-    for (auto* slider : { &preDelaySlider, &widthSlider, &highpassSlider, &lowpassSlider })
-        slider->setLookAndFeel (&smallKnobStyle);
-    mixSlider.setLookAndFeel (&mixStyle);
-    timeSlider.setLookAndFeel (&timeStyle);
-    driveSlider.setLookAndFeel (&driveStyle);
-    plateSlider.setLookAndFeel (&plateStyle);
+    inputGainKnob.setLookAndFeel (&inputOutputStyle);
+    outputGainKnob.setLookAndFeel (&inputOutputStyle);
+    for (auto* knob : { &preDelayKnob, &widthKnob, &highpassKnob, &lowpassKnob })
+        knob->setLookAndFeel (&smallKnobStyle);
+    mixKnob.setLookAndFeel (&mixStyle);
+    timeKnob.setLookAndFeel (&timeStyle);
+    driveKnob.setLookAndFeel (&driveStyle);
+    plateKnob.setLookAndFeel (&plateStyle);
     presetBox.setLookAndFeel (&presetBoxStyle);
 
     // Value bubbles while dragging and while the pointer rests on a knob. The
     // stepped selectors show theirs on hovering only: turning one lights its step on
     // the panel. Their lamps and step names are the panel's to click.
-    for (auto* knob : { &mixSlider, &inputGainSlider, &outputGainSlider, &preDelaySlider, &driveSlider,
-                        &highpassSlider, &lowpassSlider, &widthSlider, &timeSlider, &plateSlider })
+    for (const auto& entry : knobs())
     {
+        auto* knob = entry.second;
         knob->setPopupDisplayEnabled (true, true, this, bubbleMilliseconds);
         knob->onTypeRequest = [this, knob] { openValueEntry (*knob); };
     }
-    for (auto* selector : { &timeSlider, &plateSlider })
+    for (auto* selector : { &timeKnob, &plateKnob })
     {
         selector->setHoverBubbleOnly (true);
         selector->setBodyRadius (orvex::geometry::selectorKnob.skirt + selectorBodyMargin);
@@ -168,32 +175,32 @@ void MainWindow::initialiseControls()
     versionToggle.onClick = [this] { versionLabel.setVisible (versionToggle.getToggleState()); };
 }
 
-// The typed value goes to the parameter the knob is attached to (its identifier).
-void MainWindow::openValueEntry (Knob& knob)
+// The typed value goes to the parameter the knob turns.
+void ControlPanel::openValueEntry (Knob& knob)
 {
-    for (const auto& row : orvex::parameterTable)
-        if (knob.getComponentID() == row.id)
-            if (auto* parameter = processor.parameters.getParameter (row.id))
-                valueEntry.open (knob, row.parameter, *parameter);
+    for (const auto& [parameter, listed] : knobs())
+        if (listed == &knob)
+            if (auto* hostParameter = processor.parameters.getParameter (orvex::idOf (parameter)))
+                valueEntry.open (knob, parameter, *hostParameter);
 }
 
-void MainWindow::mouseDown (const juce::MouseEvent& event)
+void ControlPanel::mouseDown (const juce::MouseEvent& event)
 {
     namespace geometry = orvex::geometry;
     const auto point = event.getEventRelativeTo (this).position;
     const auto& font = presetBoxStyle.getFont();
     if (const auto step = selectorStepAt (geometry::time, geometry::timeLegends(), font, point); step >= 0)
-        timeSlider.setValue (step, juce::sendNotificationSync);
+        timeKnob.setValue (step, juce::sendNotificationSync);
     else if (const auto plateStep = selectorStepAt (geometry::plate, geometry::plateLegends(), font, point); plateStep >= 0)
-        plateSlider.setValue (plateStep, juce::sendNotificationSync);
+        plateKnob.setValue (plateStep, juce::sendNotificationSync);
 }
 
-void MainWindow::paint (juce::Graphics& g)
+void ControlPanel::paint (juce::Graphics& g)
 {
     g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::fillDestination, false);
 }
 
-void MainWindow::resized()
+void ControlPanel::resized()
 {
     namespace place = orvex::geometry;
     bypassButton.setBounds (place::bypassButton.area());
@@ -204,21 +211,21 @@ void MainWindow::resized()
     saveButton.setBounds (place::saveButton.area());
     deleteButton.setBounds (place::deleteButton.area());
 
-    timeSlider.setBounds (place::time.area());
-    preDelaySlider.setBounds (place::preDelay.area());
-    mixSlider.setBounds (place::mix.area());
-    widthSlider.setBounds (place::width.area());
-    plateSlider.setBounds (place::plate.area());
-    highpassSlider.setBounds (place::highpass.area());
-    driveSlider.setBounds (place::drive.area());
-    lowpassSlider.setBounds (place::lowpass.area());
+    timeKnob.setBounds (place::time.area());
+    preDelayKnob.setBounds (place::preDelay.area());
+    mixKnob.setBounds (place::mix.area());
+    widthKnob.setBounds (place::width.area());
+    plateKnob.setBounds (place::plate.area());
+    highpassKnob.setBounds (place::highpass.area());
+    driveKnob.setBounds (place::drive.area());
+    lowpassKnob.setBounds (place::lowpass.area());
 
     inputMeter.setBounds (place::inputMeter.area());
     inputClip.setBounds (place::inputClip.area());
-    inputGainSlider.setBounds (place::inputGain.area());
+    inputGainKnob.setBounds (place::inputGain.area());
     versionToggle.setBounds (place::versionToggle.area());
     versionLabel.setBounds (place::versionLabel.area());
-    outputGainSlider.setBounds (place::outputGain.area());
+    outputGainKnob.setBounds (place::outputGain.area());
     outputMeter.setBounds (place::outputMeter.area());
     outputClip.setBounds (place::outputClip.area());
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "FFT.h"
+#include "dsp/FFT.h"
 
 // Uniformly partitioned overlap-add FFT convolver, one sample in, one sample
 // out. The kernel is N partitions of B samples; each block of B input samples
@@ -20,6 +20,9 @@
 // end's sum use only spectra already in the ring, so they are accumulated a
 // slice at a time while the next block's samples arrive. The block end itself
 // does the forward transform, the k = 0 term and the inverse transform.
+//
+// The tests' reference and the benches' baseline: the engine itself convolves
+// non-uniformly (dsp/NonUniformConvolution.h).
 //
 // Everything is allocated at construction; processed, reset and
 // loadPartition allocate nothing. Non-finite samples (input or kernel) are

@@ -99,14 +99,18 @@ void processRun (SVF<StereoSample, Order, Type>& filter, StereoSample* samples, 
 
 // Runs a run of stereo samples through three second-order filters in a row,
 // with a gain per sample between the first and the second: first, times
-// gains[t], second, third. Two four-lane vectors hold them: the first on sample
-// t beside the second on sample t - 1, and the third on sample t - 2, so the
-// three recursions run side by side instead of one after the other. The same
-// operations on the same values as processed() of each filter in turn, so the
-// outputs and states are those of the samples one by one through all three.
+// gains[t], second, third. The second and third are each weighed against their
+// input per sample (weights 1: the filter's output, 0: its input, both to the
+// bit; between: in + (out - in) * weight), which fades a filter in or out. Two
+// four-lane vectors hold them: the first on sample t beside the second on
+// sample t - 1, and the third on sample t - 2, so the three recursions run side
+// by side instead of one after the other. The same operations on the same
+// values as processed() of each filter in turn, so the outputs and states are
+// those of the samples one by one through all three.
 template <FilterType FirstType, FilterType SecondType, FilterType ThirdType>
 void processRun (SVF<StereoSample, 2, FirstType>& first, const float* gains, SVF<StereoSample, 2, SecondType>& second,
-                 SVF<StereoSample, 2, ThirdType>& third, StereoSample* samples, int numSamples) noexcept
+                 const float* secondWeights, SVF<StereoSample, 2, ThirdType>& third, const float* thirdWeights,
+                 StereoSample* samples, int numSamples) noexcept
 {
 #if defined(__GNUC__)
     using Quad = float __attribute__ ((vector_size (16)));
@@ -132,7 +136,7 @@ void processRun (SVF<StereoSample, 2, FirstType>& first, const float* gains, SVF
     Lanes q = lanes (third, third, ThirdType == FilterType::lowpass, ThirdType == FilterType::lowpass);
 
     // One step of the sections in a vector; `keep` holds the state of lanes without a sample.
-    auto step = [] (Lanes& f, Quad in, Mask keep)
+    auto step = [] (Lanes& f, Quad in, Mask keep, Quad weight)
     {
         const Quad hp = (in - f.a * f.s1 - f.s2) * f.inverseD;
         const Quad t1 = f.g * hp;
@@ -141,7 +145,9 @@ void processRun (SVF<StereoSample, 2, FirstType>& first, const float* gains, SVF
         const Quad lp = f.s2 + t2;
         f.s1 = keep ? f.s1 : bp + t1;
         f.s2 = keep ? f.s2 : lp + t2;
-        return f.takeLowpass ? lp : hp;
+        const Quad out = f.takeLowpass ? lp : hp;
+        const Quad faded = in + (out - in) * weight;
+        return weight == 1.0f ? out : (weight == 0.0f ? in : faded);
     };
 
     Quad outP {}, outQ {};
@@ -153,8 +159,10 @@ void processRun (SVF<StereoSample, 2, FirstType>& first, const float* gains, SVF
         const Quad inQ { outP[2], outP[3], 0.0f, 0.0f };
         const int firstIdle = t < numSamples ? 0 : -1, secondIdle = t >= 1 && t <= numSamples ? 0 : -1;
         const int thirdIdle = t >= 2 ? 0 : -1;
-        outP = step (p, inP, Mask { firstIdle, firstIdle, secondIdle, secondIdle });
-        outQ = step (q, inQ, Mask { thirdIdle, thirdIdle, -1, -1 });
+        const float secondWeight = t >= 1 && t <= numSamples ? secondWeights[t - 1] : 1.0f;
+        const float thirdWeight = t >= 2 ? thirdWeights[t - 2] : 1.0f;
+        outP = step (p, inP, Mask { firstIdle, firstIdle, secondIdle, secondIdle }, Quad { 1.0f, 1.0f, secondWeight, secondWeight });
+        outQ = step (q, inQ, Mask { thirdIdle, thirdIdle, -1, -1 }, Quad { thirdWeight, thirdWeight, 1.0f, 1.0f });
         if (t >= 2)
             samples[t - 2] = { outQ[0], outQ[1] };
     }
@@ -162,7 +170,15 @@ void processRun (SVF<StereoSample, 2, FirstType>& first, const float* gains, SVF
     second.state[0] = { { p.s1[2], p.s1[3] }, { p.s2[2], p.s2[3] } };
     third.state[0] = { { q.s1[0], q.s1[1] }, { q.s2[0], q.s2[1] } };
 #else
+    auto weighed = [] (StereoSample in, StereoSample out, float weight)
+    {
+        return weight == 1.0f ? out : (weight == 0.0f ? in : in + (out - in) * weight);
+    };
     for (int i = 0; i < numSamples; ++i)
-        samples[i] = third.processed (second.processed (first.processed (samples[i]) * gains[i]));
+    {
+        const StereoSample x = first.processed (samples[i]) * gains[i];
+        const StereoSample y = weighed (x, second.processed (x), secondWeights[i]);
+        samples[i] = weighed (y, third.processed (y), thirdWeights[i]);
+    }
 #endif
 }

@@ -45,8 +45,7 @@ void ReverbEngine::prepare (double rate, int, std::shared_ptr<const ImpulseRespo
 
     reverb.prepare (rate, bank != nullptr ? std::move (bank) : ImpulseResponseBank::shared (rate));
 
-    lowpassFilter.prepare (hostRate);
-    highpassFilter.prepare (hostRate);
+    tone.prepare (hostRate);
 
     // One second of delay at the host rate.
     const auto oneSecond = static_cast<int> (rate);
@@ -84,8 +83,7 @@ double ReverbEngine::tailSeconds() noexcept
 void ReverbEngine::reset() noexcept
 {
     reverb.reset();
-    lowpassFilter.reset();
-    highpassFilter.reset();
+    tone.reset();
     dryDelay.reset();
     preDelay.line.reset();
     width.amount = { 0.0f, 0.0f };
@@ -103,12 +101,12 @@ void ReverbEngine::setBlockTargets (const ParameterValues& values) noexcept
     setIfFinite (mix.amount.target, values[Parameter::mix]);
     mix.curve = Mix::defaultCurve;
 
-    float cutoff = lowpassFilter.cutoff;
-    setIfFinite (cutoff, values[Parameter::lowpass]);
-    lowpassFilter.setCutoff (cutoff);
-    cutoff = highpassFilter.cutoff;
-    setIfFinite (cutoff, values[Parameter::highpass]);
-    highpassFilter.setCutoff (cutoff);
+    // "Off" is the end of each filter's range that lets everything through.
+    float lowpassHz = tone.lowpass.cutoff, highpassHz = tone.highpass.cutoff;
+    setIfFinite (lowpassHz, values[Parameter::lowpass]);
+    setIfFinite (highpassHz, values[Parameter::highpass]);
+    tone.setBlockTargets (lowpassHz, lowpassHz < spec (Parameter::lowpass).end,
+                          highpassHz, highpassHz > spec (Parameter::highpass).start);
 
     const float preDelayMs = values[Parameter::preDelay];
     if (std::isfinite (preDelayMs))
@@ -154,7 +152,10 @@ void ReverbEngine::processChunk (StereoSample* samples, int numSamples) noexcept
     static_assert (chunkSize <= Drive::maxRun);
     std::array<float, chunkSize> makeups;
     drive.saturate (wet.data(), makeups.data(), numSamples);
-    processRun (drive.dcBlocker, makeups.data(), lowpassFilter, highpassFilter, wet.data(), numSamples);
+    std::array<float, chunkSize> lowpassWeights, highpassWeights;
+    tone.nextWeights (lowpassWeights.data(), highpassWeights.data(), numSamples);
+    processRun (drive.dcBlocker, makeups.data(), tone.lowpass, lowpassWeights.data(), tone.highpass, highpassWeights.data(),
+                wet.data(), numSamples);
     for (int i = 0; i < numSamples; ++i)
         wet[(size_t) i] = preDelay.processed (wet[(size_t) i]);
 

@@ -9,6 +9,7 @@
 #include "dsp/SampleDelay.h"
 #include "dsp/SVF.h"
 #include "dsp/StereoSample.h"
+#include "dsp/ToneFilters.h"
 #include "dsp/Width.h"
 #include "engine/ReverbCore.h"
 #include "plugin/ParameterTable.h"
@@ -73,8 +74,7 @@ private:
     Gain inputGain;
     Width width;
     Drive drive;
-    SVF<StereoSample, 2, FilterType::lowpass> lowpassFilter;
-    SVF<StereoSample, 2, FilterType::highpass> highpassFilter;
+    ToneFilters tone;
     PreDelay preDelay;
     SampleDelay dryDelay;
     Mix mix;

@@ -69,17 +69,21 @@ juce::String valueToText (Parameter p, float value)
     {
         case Parameter::inputGain:
         case Parameter::outputGain: return juce::String (value, 2) + "dB";
-        case Parameter::mix: return juce::String (static_cast<int> (static_cast<double> (value) * 100.0)) + "%";
+        case Parameter::mix: return juce::String (juce::roundToInt (value * 100.0f)) + "%";
         case Parameter::width: return juce::String (value * 100.0f, 2) + "%";
         case Parameter::preDelay: return juce::String (value, 2) + "ms";
         case Parameter::lowpass:
         case Parameter::highpass:
             if (value == spec (p).defaultValue)
                 return "Off";
-            // Whole hertz, truncated; the millihertz allowance keeps a value that went
-            // through the host's 0..1 travel (5000 comes back as 4999.9995) on its number.
-            return juce::String (static_cast<int> (value + 1.0e-3f)) + "Hz";
-        case Parameter::drive: return juce::String (static_cast<int> ((value - 1.0f) * (100.0f / 49.0f))) + "%";
+            // Whole hertz, rounded: a value that went through the host's 0..1 travel
+            // (5000 comes back as 4999.9995) keeps its number.
+            return juce::String (juce::roundToInt (value)) + "Hz";
+        case Parameter::drive:
+        {
+            const auto scale = percentScale (p);
+            return juce::String (juce::roundToInt ((value - scale.offset) / scale.perPercent)) + "%";
+        }
         case Parameter::time:
             return juce::String (catalogue::decayTimes[(size_t) juce::jlimit (0, catalogue::numTimes - 1, juce::roundToInt (value))].label) + " s";
         case Parameter::plate:

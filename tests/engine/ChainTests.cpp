@@ -1,4 +1,8 @@
 #include "tests/engine/ProcessorFixture.h"
+#include "tests/engine/SignalMeasure.h"
+
+#include <algorithm>
+#include <cmath>
 
 using namespace EngineTest;
 
@@ -208,4 +212,55 @@ TEST (Chain, ReleaseLeavesNoResidueOfEarlierAudio)
     auto burst = noise (4800, 0.3f);
     process (*p, burst);
     EXPECT_GT (rms (processSilence (*p, 24000).left), 1.0e-3);
+}
+
+// A tone filter taken from "Off" into its range and back, each within one block, under a
+// steady 1 kHz sine at -10 dBFS: above 5 kHz the output stays below -90 dBFS throughout
+// (the filter fades in and out instead of stepping).
+TEST (Chain, ToneFiltersLeaveAndEnterThePathWithoutAClick)
+{
+    constexpr double rate = 48000.0;
+    using orvex::Parameter;
+    struct Move
+    {
+        Parameter parameter;
+        float inRange;
+    };
+    for (const auto move : { Move { Parameter::lowpass, 18000.0f }, Move { Parameter::highpass, 25.0f } })
+    {
+        OwnEngine e (rate);
+        e.setNeutral();
+        const float off = orvex::spec (move.parameter).defaultValue;
+        const size_t settle = 4 * 48000, hold = 48000;
+        Audio audio (settle + 2 * hold);
+        const double amplitude = std::pow (10.0, -10.0 / 20.0);
+        for (size_t t = 0; t < audio.size(); ++t)
+        {
+            const double fadeIn = std::min (1.0, (double) t / 4800.0); // no onset click in the tail
+            audio.left[t] = audio.right[t] = (float) (fadeIn * amplitude * std::sin (2.0 * M_PI * 1000.0 * (double) t / rate));
+        }
+        // Each setting takes effect from a block boundary within the sine.
+        auto run = [&] (size_t from, size_t length, float value)
+        {
+            e.values[move.parameter] = value;
+            Audio part (length);
+            std::copy_n (audio.left.begin() + (long) from, length, part.left.begin());
+            std::copy_n (audio.right.begin() + (long) from, length, part.right.begin());
+            e.process (part);
+            std::copy_n (part.left.begin(), length, audio.left.begin() + (long) from);
+            std::copy_n (part.right.begin(), length, audio.right.begin() + (long) from);
+        };
+        run (0, settle, off);
+        run (settle, hold, move.inRange);
+        run (settle + hold, hold, off);
+
+        for (const auto* channel : { &audio.left, &audio.right })
+        {
+            const std::vector<float> y (channel->begin() + (long) (settle - hold), channel->end());
+            const auto levels = SignalMeasure::highBandLevels (y, rate, 5000.0);
+            const auto loudest = std::max_element (levels.begin() + 20, levels.end());
+            EXPECT_LT (*loudest, -90.0) << orvex::idOf (move.parameter) << ": window " << (loudest - levels.begin())
+                                        << " of " << levels.size();
+        }
+    }
 }

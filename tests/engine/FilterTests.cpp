@@ -1,6 +1,7 @@
 #include "dsp/CascadeRun.h"
 #include "dsp/SVF.h"
 #include "dsp/StereoSample.h"
+#include "dsp/ToneFilters.h"
 #include "tests/engine/SignalMeasure.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,6 @@ struct ResponseCase
 
 TEST (Filter, ToneFiltersAreThreeDecibelsDownAtTheirCutoff)
 {
-    // The ends of the tone controls still filter: there is no off state.
     EXPECT_NEAR (gainDb (makeFilter<Lowpass> (48000.0f, 20000.0f), 20000.0), -3.01, 0.05);
     EXPECT_NEAR (gainDb (makeFilter<Highpass> (48000.0f, 20.0f), 20.0), -3.01, 0.05);
     EXPECT_NEAR (gainDb (makeFilter<Lowpass> (44100.0f, 1000.0f), 1000.0), -3.01, 0.05);
@@ -168,26 +168,36 @@ TEST (Filter, RunsThroughACascadeEqualSampleBySampleProcessing)
 
 TEST (Filter, RunsThroughThreeFiltersInARowEqualSampleBySampleProcessing)
 {
-    // A blocker, a gain per sample, a lowpass and a highpass, as the engine runs them.
+    // A blocker, a gain per sample, a lowpass and a highpass, as the engine runs them, each
+    // tone filter weighed against its input: wholly in, wholly out, or fading.
     auto blocker = makeFilter<SVF<StereoSample, 2, FilterType::highpass>> (48000.0f, 20.6f);
     auto lowpass = makeFilter<Lowpass> (48000.0f, 9000.0f);
     auto highpass = makeFilter<SVF<StereoSample, 2, FilterType::highpass>> (48000.0f, 120.0f);
     auto blockerAlone = blocker;
     auto lowpassAlone = lowpass;
     auto highpassAlone = highpass;
+    auto weighed = [] (StereoSample in, StereoSample out, float weight)
+    {
+        return weight == 1.0f ? out : (weight == 0.0f ? in : in + (out - in) * weight);
+    };
     std::mt19937 rng (3);
     std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    for (const int n : { 1, 0, 2, 64, 37 })
+    auto weight = [&] { const float w = noise (rng); return w < -0.3f ? 0.0f : (w > 0.3f ? 1.0f : w + 0.3f); };
+    for (const int n : { 1, 0, 2, 64, 37, 64 })
     {
         std::vector<StereoSample> run, expected;
-        std::vector<float> gains;
+        std::vector<float> gains, lowpassWeights, highpassWeights;
         for (int i = 0; i < n; ++i)
         {
             run.push_back ({ noise (rng), noise (rng) });
             gains.push_back (1.0f + 0.5f * noise (rng));
-            expected.push_back (highpassAlone.processed (lowpassAlone.processed (blockerAlone.processed (run.back()) * gains.back())));
+            lowpassWeights.push_back (weight());
+            highpassWeights.push_back (weight());
+            const auto x = blockerAlone.processed (run.back()) * gains.back();
+            const auto y = weighed (x, lowpassAlone.processed (x), lowpassWeights.back());
+            expected.push_back (weighed (y, highpassAlone.processed (y), highpassWeights.back()));
         }
-        processRun (blocker, gains.data(), lowpass, highpass, run.data(), n);
+        processRun (blocker, gains.data(), lowpass, lowpassWeights.data(), highpass, highpassWeights.data(), run.data(), n);
         for (int i = 0; i < n; ++i)
         {
             ASSERT_EQ (run[(size_t) i].left, expected[(size_t) i].left) << "run of " << n << ", sample " << i;
@@ -202,4 +212,86 @@ TEST (Filter, RunsThroughThreeFiltersInARowEqualSampleBySampleProcessing)
         ASSERT_EQ (lowpass.state[0].s1.left, lowpassAlone.state[0].s1.left);
         ASSERT_EQ (lowpass.state[0].s2.right, lowpassAlone.state[0].s2.right);
     }
+}
+
+namespace
+{
+// The tone stage as the engine runs it, behind a drive blocker and makeup that pass the
+// signal unchanged (a highpass at 0 Hz and gains of 1), over one run of `input`.
+std::vector<StereoSample> throughTone (ToneFilters& tone, std::vector<StereoSample> input)
+{
+    auto passThrough = makeFilter<Highpass> (48000.0f, 0.0f);
+    for (size_t start = 0; start < input.size(); start += 64)
+    {
+        const int n = (int) std::min<size_t> (64, input.size() - start);
+        std::vector<float> gains ((size_t) n, 1.0f), lowpassWeights ((size_t) n), highpassWeights ((size_t) n);
+        tone.nextWeights (lowpassWeights.data(), highpassWeights.data(), n);
+        processRun (passThrough, gains.data(), tone.lowpass, lowpassWeights.data(), tone.highpass, highpassWeights.data(),
+                    input.data() + start, n);
+    }
+    return input;
+}
+
+ToneFilters makeTone (float lowpassHz, bool lowpassOn, float highpassHz, bool highpassOn)
+{
+    ToneFilters tone;
+    tone.prepare (48000.0f);
+    tone.setBlockTargets (lowpassHz, lowpassOn, highpassHz, highpassOn);
+    return tone;
+}
+
+double toneGainDb (ToneFilters tone, double hz)
+{
+    std::vector<StereoSample> sine (96000);
+    for (size_t n = 0; n < sine.size(); ++n)
+        sine[n] = { (float) (0.5 * std::sin (2.0 * 3.141592653589793 * hz * (double) n / 48000.0)), 0.0f };
+    const auto out = throughTone (tone, sine);
+    double in = 0.0, filtered = 0.0;
+    for (size_t n = sine.size() / 2; n < sine.size(); ++n)
+    {
+        in += (double) sine[n].left * sine[n].left;
+        filtered += (double) out[n].left * out[n].left;
+    }
+    return 10.0 * std::log10 (filtered / in);
+}
+} // namespace
+
+// At "Off" a tone filter is out of the path: its output is its input to the bit. Just
+// inside the range's end it is a filter again.
+TEST (Filter, ToneFiltersAtOffPassTheSignalToTheBitAndFilterJustInside)
+{
+    std::mt19937 rng (5);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    std::vector<StereoSample> input (1000);
+    for (auto& x : input)
+        x = { noise (rng), noise (rng) };
+    auto off = makeTone (20000.0f, false, 20.0f, false);
+    const auto out = throughTone (off, input);
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        ASSERT_EQ (out[i].left, input[i].left) << i;
+        ASSERT_EQ (out[i].right, input[i].right) << i;
+    }
+
+    EXPECT_NEAR (toneGainDb (makeTone (19999.0f, true, 20.0f, false), 19999.0), -3.01, 0.05);
+    EXPECT_NEAR (toneGainDb (makeTone (20000.0f, false, 21.0f, true), 21.0), -3.01, 0.05);
+}
+
+// Into the path and out again: the weight of the filter's output moves in a straight line
+// over the fade and rests exactly on 1 and 0.
+TEST (Filter, ToneFilterFadesInAndOutOverItsFadeTime)
+{
+    auto tone = makeTone (5000.0f, false, 20.0f, false);
+    const int fade = (int) std::lround (48000.0 * ToneFilters::fadeSeconds);
+    std::vector<float> lowpass ((size_t) fade + 10), highpass ((size_t) fade + 10);
+    tone.setBlockTargets (5000.0f, true, 20.0f, false);
+    tone.nextWeights (lowpass.data(), highpass.data(), fade + 10);
+    EXPECT_NEAR (lowpass[(size_t) fade / 2 - 1], 0.5f, 1.0e-3f);
+    EXPECT_LT (lowpass[(size_t) fade - 10], 1.0f);
+    EXPECT_EQ (lowpass[(size_t) fade + 1], 1.0f);
+    EXPECT_EQ (highpass.back(), 0.0f);
+    tone.setBlockTargets (20000.0f, false, 20.0f, false);
+    tone.nextWeights (lowpass.data(), highpass.data(), fade + 10);
+    EXPECT_GT (lowpass[0], 0.99f);
+    EXPECT_EQ (lowpass.back(), 0.0f);
 }

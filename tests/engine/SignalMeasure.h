@@ -33,14 +33,14 @@ double sineGainDb (Process&& process, double hz, double sampleRate, size_t lengt
 
 namespace SignalMeasure
 {
-// 8th-order Butterworth high-pass at 1.5 kHz, four biquads, for a rate.
+// 8th-order Butterworth high-pass (1.5 kHz unless told), four biquads, for a rate.
 class HighPass
 {
 public:
-    explicit HighPass (double sampleRate)
+    explicit HighPass (double sampleRate, double cutoffHz = 1500.0)
     {
         constexpr double pi = 3.14159265358979323846;
-        const double k = std::tan (pi * 1500.0 / sampleRate);
+        const double k = std::tan (pi * cutoffHz / sampleRate);
         for (int i = 0; i < 4; ++i)
         {
             const double q = 1.0 / (2.0 * std::cos (pi * (2.0 * i + 1.0) / 16.0));
@@ -69,10 +69,11 @@ private:
     Biquad stages[4];
 };
 
-// Level of a signal above 1.5 kHz in 10 ms windows, dBFS (a full-scale sine is 0 dBFS).
-inline std::vector<double> highBandLevels (const std::vector<float>& y, double sampleRate)
+// Level of a signal above 1.5 kHz (unless told) in 10 ms windows, dBFS (a full-scale sine
+// is 0 dBFS).
+inline std::vector<double> highBandLevels (const std::vector<float>& y, double sampleRate, double cutoffHz = 1500.0)
 {
-    HighPass hp (sampleRate);
+    HighPass hp (sampleRate, cutoffHz);
     std::vector<double> levels;
     const auto window = static_cast<size_t> (sampleRate / 100.0);
     double sum = 0.0;

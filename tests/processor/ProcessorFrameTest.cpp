@@ -90,6 +90,54 @@ TEST_F (ProcessorFrame, ProgramsAndLayouts)
     EXPECT_FALSE (processor->isBusesLayoutSupported (layout (Set::disabled(), Set::stereo())));
     EXPECT_FALSE (processor->isBusesLayoutSupported (layout (Set::create5point1(), Set::create5point1())));
 }
+
+// What a user types into a host's field comes back as the same text: each whole value of
+// each parameter's unit goes through the parser, the host's 0..1 travel and the text.
+TEST_F (ProcessorFrame, EveryWholeValueTypedReadsBackAsTyped)
+{
+    using orvex::Parameter;
+    struct Unit
+    {
+        Parameter parameter;
+        int first, last;
+        const char* typedUnit;
+        const char* shownDecimals; // what the panel adds after the whole number
+        const char* shownUnit;
+    };
+    const Unit units[] = {
+        { Parameter::inputGain, -18, 18, " dB", ".00", "dB" }, { Parameter::outputGain, -18, 18, "dB", ".00", "dB" },
+        { Parameter::mix, 0, 100, "%", "", "%" },               { Parameter::drive, 0, 100, " %", "", "%" },
+        { Parameter::width, 0, 200, "%", ".00", "%" },          { Parameter::preDelay, 0, 500, " ms", ".00", "ms" },
+        { Parameter::lowpass, 20, 20000, "Hz", "", "Hz" },      { Parameter::highpass, 20, 20000, " Hz", "", "Hz" },
+    };
+    for (const auto& unit : units)
+    {
+        auto& host = parameter (orvex::idOf (unit.parameter));
+        const auto& s = orvex::spec (unit.parameter);
+        int misread = 0;
+        for (int n = unit.first; n <= unit.last; ++n)
+        {
+            host.setValueNotifyingHost (host.getValueForText (juce::String (n) + unit.typedUnit));
+            const auto shown = host.getCurrentValueAsText();
+            const bool off = (float) n == s.defaultValue && (unit.parameter == Parameter::lowpass || unit.parameter == Parameter::highpass);
+            const auto expected = off ? juce::String ("Off") : juce::String (n) + unit.shownDecimals + unit.shownUnit;
+            if (shown != expected && misread++ < 3)
+                ADD_FAILURE() << s.id << ": typed " << n << unit.typedUnit << ", reads " << shown;
+        }
+        EXPECT_EQ (misread, 0) << s.id;
+    }
+
+    for (const auto p : { Parameter::time, Parameter::plate, Parameter::bypass, Parameter::modulate })
+    {
+        auto& host = parameter (orvex::idOf (p));
+        for (int step = 0; step < host.getNumSteps(); ++step)
+        {
+            const auto text = host.getText ((float) step / (float) (host.getNumSteps() - 1), 100);
+            host.setValueNotifyingHost (host.getValueForText (text));
+            EXPECT_EQ (host.getCurrentValueAsText(), text) << orvex::idOf (p);
+        }
+    }
+}
 } // namespace
 
 // States saved by version 1.0.3 load to exactly the values they were saved with.

@@ -6,6 +6,22 @@
 
 namespace artwork
 {
+namespace
+{
+// A hyphen before a digit is a negative number's sign: drawn as the true minus sign, whose
+// bar matches the plus', where the hyphen's would be a faint dash at scale sizes.
+juce::String withMinusSigns (const juce::String& text)
+{
+    juce::String result;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        result += (c == '-' && juce::CharacterFunctions::isDigit (*(p + 1))) ? (juce::juce_wchar) 0x2212 : c;
+    }
+    return result;
+}
+} // namespace
+
 juce::Typeface::Ptr& Text::typeface()
 {
     static juce::Typeface::Ptr face;
@@ -38,13 +54,13 @@ juce::Font Text::font (float height, float extraKerning)
 float Text::width (const juce::String& text, float height, float extraKerning)
 {
     // The kerning is added after every glyph; the last one's does not count.
-    return font (height, extraKerning).getStringWidthFloat (text) - height * extraKerning;
+    return font (height, extraKerning).getStringWidthFloat (withMinusSigns (text)) - height * extraKerning;
 }
 
 void Text::draw (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const Style& style)
 {
     juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (font (style.height, style.kerning), text, 0.0f, 0.0f);
+    glyphs.addLineOfText (font (style.height, style.kerning), withMinusSigns (text), 0.0f, 0.0f);
     glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                           style.justification);
 

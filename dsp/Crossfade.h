@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/ProcessSpec.h"
 #include "dsp/Smoothed.h"
 #include "dsp/StereoSample.h"
 
@@ -7,10 +8,26 @@
 // (active 1). The processing keeps running underneath either way.
 struct Crossfade
 {
+    struct Targets
+    {
+        float active;
+    };
+
     Smoothed active;
+
+    void prepare (const ProcessSpec&) noexcept {}
+    void reset() noexcept {}
+    void setTargets (const Targets& t) noexcept { active.target = t.active; }
 
     StereoSample processed (StereoSample processedSample, StereoSample input) noexcept
     {
         return (processedSample - input) * active.next() + input;
+    }
+
+    // The processed run in place, faded against the input run.
+    void process (StereoSample* processedSamples, const StereoSample* input, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            processedSamples[i] = processed (processedSamples[i], input[i]);
     }
 };

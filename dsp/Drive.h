@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/HarmonicShaper.h"
-#include "dsp/SVF.h"
+#include "dsp/ProcessSpec.h"
 #include "dsp/Smoothed.h"
 #include "dsp/StereoSample.h"
 #include "dsp/Tanh.h"
@@ -11,25 +11,23 @@
 #include <cassert>
 #include <cmath>
 
-// Soft saturation followed by the harmonic shaper, a 20.6 Hz DC blocker and
-// a level compensation that falls as the drive rises. `drive` runs from 1 to 50.
+// Soft saturation followed by the harmonic shaper, and the level compensation that falls
+// as the drive rises, handed on per sample: the tone stage applies it after the DC
+// blocker that removes the shaper's offset (Tone.h). `drive` runs from 1 to 50.
 struct Drive
 {
     // The level into the tanh per unit of drive, after a fixed halving. With the shaper's
     // slope of 0.90 at zero and the makeup below, the lowest drive leaves the level at
     // +0.15 dB: the stage only colours once the drive is turned up.
     static constexpr float inputScale = 0.323375f;
-    // Just above the bottom of the audible range: removes the shaper's offset without
-    // thinning the reverb.
-    static constexpr float blockerCutoff = 20.6f;
-    // The blocker's steady state for the shaper's output at silence, so that
-    // silence after a prepare does not start with a step.
-    static constexpr double blockerSeedS1 = 2.0472300548135536e-06;
-    static constexpr double blockerSeedS2 = -0.1822109967470169;
+
+    struct Targets
+    {
+        float drive;
+    };
 
     Smoothed drive { inputScale, inputScale };
     HarmonicShaper shaper;
-    SVF<StereoSample, 2, FilterType::highpass> dcBlocker;
     float makeupFor = -1.0f; // the drive value `makeup` was last computed for
     float makeup = 0.0f;
 
@@ -48,67 +46,40 @@ struct Drive
         return std::max (smallestMakeup, 1.0 / (lowestDriveInverseMakeup + percent * inverseMakeupPerHundredPercent * 0.01));
     }
 
-    void prepare (float sampleRate) noexcept
-    {
-        dcBlocker.prepare (sampleRate);
-        dcBlocker.setCutoff (blockerCutoff);
-        reset();
-    }
+    // The glide runs per sample at any rate; the shaper holds no state.
+    void prepare (const ProcessSpec&) noexcept {}
+    // The drive's glide is left where it is.
+    void reset() noexcept {}
 
-    // The blocker at its steady state for silence.
-    void reset() noexcept
-    {
-        const auto s1 = static_cast<float> (blockerSeedS1);
-        const auto s2 = static_cast<float> (blockerSeedS2);
-        dcBlocker.state[0] = { { s1, s1 }, { s2, s2 } };
-    }
+    void setTargets (const Targets& t) noexcept { drive.target = t.drive; }
 
-    void setBlockTargets (float driveValue) noexcept { drive.target = driveValue; }
-
-    // The saturation of up to maxRun pairs in place (the drive's glide, tanh two pairs
-    // per vector call, the shaper), and the makeup gain for each: what remains is the
-    // blocker and the makeup, which the engine runs side by side with its tone filters.
-    static constexpr int maxRun = 64;
-    void saturate (StereoSample* s, float* makeups, int n) noexcept
+    // A run of pairs in place (the drive's glide, tanh two pairs per vector call, the
+    // shaper), and the makeup gain for each pair.
+    void process (StereoSample* samples, float* makeups, int numSamples) noexcept
     {
-        assert (n <= maxRun);
-        std::array<float, maxRun> drives;
-        for (int i = 0; i < n; ++i)
-        {
-            drives[(std::size_t) i] = drive.next();
-            s[i] = s[i] * 0.5f * inputScale * drives[(std::size_t) i];
-        }
-        tanhInPlace (s, n);
-        for (int i = 0; i < n; ++i)
-        {
-            const float d = drives[(std::size_t) i];
-            if (d != makeupFor)
-            {
-                makeupFor = d;
-                makeup = static_cast<float> (makeupGain (d));
-            }
-            makeups[i] = makeup;
-            s[i] = shaper.processed (s[i]);
-        }
-    }
-
-    // The whole stage over n pairs in place.
-    void process (StereoSample* samples, int n) noexcept
-    {
-        std::array<float, maxRun> makeups;
-        for (int start = 0; start < n; start += maxRun)
+        constexpr int run = 64;
+        std::array<float, run> drives;
+        for (int start = 0; start < numSamples; start += run)
         {
             StereoSample* s = samples + start;
-            const int m = std::min (maxRun, n - start);
-            saturate (s, makeups.data(), m);
-            for (int i = 0; i < m; ++i)
-                s[i] = dcBlocker.processed (s[i]) * makeups[(std::size_t) i];
+            const int n = std::min (run, numSamples - start);
+            for (int i = 0; i < n; ++i)
+            {
+                drives[(std::size_t) i] = drive.next();
+                s[i] = s[i] * 0.5f * inputScale * drives[(std::size_t) i];
+            }
+            tanhInPlace (s, n);
+            for (int i = 0; i < n; ++i)
+            {
+                const float d = drives[(std::size_t) i];
+                if (d != makeupFor)
+                {
+                    makeupFor = d;
+                    makeup = static_cast<float> (makeupGain (d));
+                }
+                makeups[start + i] = makeup;
+                s[i] = shaper.processed (s[i]);
+            }
         }
-    }
-
-    StereoSample processed (StereoSample w) noexcept
-    {
-        process (&w, 1);
-        return w;
     }
 };

@@ -1,13 +1,19 @@
 #pragma once
 
+#include "dsp/ProcessSpec.h"
 #include "dsp/Smoothed.h"
 #include "dsp/StereoSample.h"
 
 #include <cmath>
 
-// A smoothed linear gain.
+// A smoothed linear gain, set in decibels.
 struct Gain
 {
+    struct Targets
+    {
+        float decibels;
+    };
+
     Smoothed gain { 1.0f, 1.0f };
 
     static float fromDecibels (float db) noexcept
@@ -15,5 +21,16 @@ struct Gain
         return static_cast<float> (std::pow (10.0, 0.05 * static_cast<double> (db)));
     }
 
+    // The glide runs per sample at any rate and is left where it is by a reset.
+    void prepare (const ProcessSpec&) noexcept {}
+    void reset() noexcept {}
+    void setTargets (const Targets& t) noexcept { gain.target = fromDecibels (t.decibels); }
+
     StereoSample processed (StereoSample s) noexcept { return s * gain.next(); }
+
+    void process (StereoSample* samples, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = processed (samples[i]);
+    }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/ProcessSpec.h"
 #include "dsp/Smoothed.h"
 #include "dsp/StereoSample.h"
 
@@ -12,10 +13,19 @@ struct Mix
 {
     static constexpr float defaultCurve = 5.0f;
 
+    struct Targets
+    {
+        float amount;
+    };
+
     Smoothed amount;
-    float curve = 0.0f;
+    float curve = defaultCurve;
     float dryGainFor[2] {}; // the amount and curve `dry` was last computed for
     float dry = 1.0f;
+
+    void prepare (const ProcessSpec&) noexcept {}
+    void reset() noexcept {}
+    void setTargets (const Targets& t) noexcept { amount.target = t.amount; }
 
     static float dryGain (float u, float q) noexcept
     {
@@ -32,5 +42,12 @@ struct Mix
             dry = dryGain (u, curve);
         }
         return wet * u + dryInput * dry;
+    }
+
+    // The wet run in place, mixed with the dry run.
+    void process (StereoSample* wet, const StereoSample* dryInput, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            wet[i] = processed (wet[i], dryInput[i]);
     }
 };

@@ -1,19 +1,45 @@
 #pragma once
 
 #include "dsp/Delay.h"
+#include "dsp/ProcessSpec.h"
 #include "dsp/Smoothed.h"
 #include "dsp/StereoSample.h"
 
-// A delay whose time (in samples) slides toward its target one smoothing step
-// per sample, so a change bends the pitch briefly instead of jumping.
+// A delay of up to one second whose time slides toward its target one smoothing step per
+// sample, so a change bends the pitch briefly instead of jumping.
 struct PreDelay
 {
+    struct Targets
+    {
+        float milliseconds;
+    };
+
     Delay line;
-    Smoothed time;
+    Smoothed time; // in samples
+    double sampleRate = 0.0;
+
+    void prepare (const ProcessSpec& spec)
+    {
+        sampleRate = spec.sampleRate;
+        line.prepare (static_cast<int> (spec.sampleRate));
+    }
+
+    void reset() noexcept { line.reset(); }
+
+    void setTargets (const Targets& t) noexcept
+    {
+        time.target = static_cast<float> (static_cast<double> (t.milliseconds) * sampleRate * 0.001);
+    }
 
     StereoSample processed (StereoSample x) noexcept
     {
         line.delay = time.next();
         return line.processed (x);
+    }
+
+    void process (StereoSample* samples, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = processed (samples[i]);
     }
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dsp/ProcessSpec.h"
+#include "dsp/StereoSample.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,6 +12,29 @@ enum class FilterType
     lowpass = 0,
     highpass = 1
 };
+
+// One step of a second-order state-variable section in trapezoidal-integrator form, over
+// any lane type T (a stereo pair, or a vector holding several sections' lanes) and
+// coefficient type C (one float, or a vector of them). `a` is g + k and `inverseD` is
+// 1 / (g * a + 1); the section's states after the step come back beside its outputs. The
+// filter below and every pipelined run of sections take this one step, so they give the
+// same bits.
+template <typename T>
+struct SvfStep
+{
+    T lowpass, highpass, nextS1, nextS2;
+};
+
+template <typename T, typename C>
+inline SvfStep<T> svfStep (T in, T s1, T s2, C g, C a, C inverseD) noexcept
+{
+    const T hp = (in - a * s1 - s2) * inverseD;
+    const T t1 = g * hp;
+    const T bp = s1 + t1;
+    const T t2 = g * bp;
+    const T lp = s2 + t2;
+    return { lp, hp, bp + t1, lp + t2 };
+}
 
 // A cascade of Order / 2 identical second-order state-variable sections in
 // trapezoidal-integrator form. All sections share g and k (Q = 1/sqrt 2), so
@@ -54,9 +80,9 @@ struct SVF
     }
 
     // The rate the cutoff is taken against; the cutoff is set again by the next setCutoff.
-    void prepare (float rate) noexcept
+    void prepare (const ProcessSpec& spec) noexcept
     {
-        sampleRate = rate;
+        sampleRate = static_cast<float> (spec.sampleRate);
         reset();
     }
 
@@ -72,20 +98,97 @@ struct SVF
         return processed<N> (x, a, 1.0f / d);
     }
 
+    // A run of stereo pairs in place, with two sections in each four-lane vector. Section j
+    // works on sample t - j at step t, so at every step all sections work at once on
+    // different samples, each on the output its predecessor gave one step before; a
+    // cascade of S sections takes n + S - 1 steps for n samples, and while it fills and
+    // drains the sections with no sample of this run keep their state. Each section takes
+    // the same step on the same values as processed(), so the outputs and the final states
+    // are those of the samples one by one: what it saves is the wait of each sample on all
+    // its sections in turn.
+    void process (StereoSample* samples, int numSamples) noexcept
+    {
+#if defined(__GNUC__)
+        if constexpr (numSections % 2 == 0)
+        {
+            using Quad = float __attribute__ ((vector_size (16)));
+            using Mask = int __attribute__ ((vector_size (16)));
+            constexpr int numVectors = numSections / 2;
+
+            // Lanes: left and right of section 2v, then of section 2v + 1.
+            Quad s1[numVectors], s2[numVectors], out[numVectors];
+            for (int v = 0; v < numVectors; ++v)
+            {
+                const auto& lower = state[(size_t) (2 * v)];
+                const auto& upper = state[(size_t) (2 * v + 1)];
+                s1[v] = Quad { lower.s1.left, lower.s1.right, upper.s1.left, upper.s1.right };
+                s2[v] = Quad { lower.s2.left, lower.s2.right, upper.s2.left, upper.s2.right };
+                out[v] = Quad {};
+            }
+
+            const float a = g + k;
+            const float d = g * a + 1.0f;
+            const float inverseD = 1.0f / d;
+
+            const int lastSection = numSections - 1;
+            for (int t = 0; t < numSamples + lastSection; ++t)
+            {
+                // Each section takes its predecessor's previous output; the first takes the new sample.
+                const StereoSample x = t < numSamples ? samples[t] : StereoSample {};
+                Quad in[numVectors];
+                in[0] = __builtin_shufflevector (Quad { x.left, x.right, 0.0f, 0.0f }, out[0], 0, 1, 4, 5);
+                for (int v = 1; v < numVectors; ++v)
+                    in[v] = __builtin_shufflevector (out[v - 1], out[v], 2, 3, 4, 5);
+
+                // Sections with a sample of this run at this step: t - j in [0, numSamples).
+                const bool filling = t < lastSection || t >= numSamples;
+                for (int v = 0; v < numVectors; ++v)
+                {
+                    const auto step = svfStep (in[v], s1[v], s2[v], g, a, inverseD);
+                    out[v] = Type == FilterType::lowpass ? step.lowpass : step.highpass;
+
+                    if (filling)
+                    {
+                        const int lower = t - 2 * v, upper = lower - 1;
+                        const bool lowerActive = lower >= 0 && lower < numSamples;
+                        const bool upperActive = upper >= 0 && upper < numSamples;
+                        const Mask keep { lowerActive ? 0 : -1, lowerActive ? 0 : -1, upperActive ? 0 : -1, upperActive ? 0 : -1 };
+                        s1[v] = keep ? s1[v] : step.nextS1;
+                        s2[v] = keep ? s2[v] : step.nextS2;
+                    }
+                    else
+                    {
+                        s1[v] = step.nextS1;
+                        s2[v] = step.nextS2;
+                    }
+                }
+
+                if (t >= lastSection)
+                    samples[t - lastSection] = { out[numVectors - 1][2], out[numVectors - 1][3] };
+            }
+
+            for (int v = 0; v < numVectors; ++v)
+            {
+                state[(size_t) (2 * v)] = { { s1[v][0], s1[v][1] }, { s2[v][0], s2[v][1] } };
+                state[(size_t) (2 * v + 1)] = { { s1[v][2], s1[v][3] }, { s2[v][2], s2[v][3] } };
+            }
+            return;
+        }
+#endif
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = processed (samples[i]);
+    }
+
 private:
     template <int N>
     T processed (T v, float a, float inverseD) noexcept
     {
         auto& [s1, s2] = state[static_cast<size_t> (N / 2)];
-        const T hp = (v - a * s1 - s2) * inverseD;
-        const T t1 = g * hp;
-        const T bp = s1 + t1;
-        const T t2 = g * bp;
-        const T lp = s2 + t2;
-        s1 = bp + t1;
-        s2 = lp + t2;
+        const auto step = svfStep (v, s1, s2, g, a, inverseD);
+        s1 = step.nextS1;
+        s2 = step.nextS2;
 
-        const T out = Type == FilterType::lowpass ? lp : hp;
+        const T out = Type == FilterType::lowpass ? step.lowpass : step.highpass;
         if constexpr (N + 2 < Order)
             return processed<N + 2> (out, a, inverseD);
         else

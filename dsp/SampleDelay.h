@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/ProcessSpec.h"
 #include "dsp/StereoSample.h"
 
 #include <cstddef>
@@ -10,13 +11,15 @@
 // bypass) use it, so that they line up with the host's compensation to the sample.
 struct SampleDelay
 {
+    double milliseconds = 0.0; // the delay, as whole samples at the rate prepared for
     std::vector<StereoSample> ring = std::vector<StereoSample> (1);
     std::size_t position = 0;
     std::size_t delay = 0;
 
-    // Allocates for a delay of `samples` and clears the line.
-    void prepare (int samples)
+    // Allocates for the delay at the rate and clears the line.
+    void prepare (const ProcessSpec& spec)
     {
+        const auto samples = static_cast<int> (spec.sampleRate * 0.001 * milliseconds);
         delay = samples > 0 ? static_cast<std::size_t> (samples) : 0;
         ring.assign (delay + 1, StereoSample {});
         reset();
@@ -33,5 +36,11 @@ struct SampleDelay
         ring[position] = x;
         position = position == delay ? 0 : position + 1;
         return ring[position];
+    }
+
+    void process (StereoSample* samples, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = processed (samples[i]);
     }
 };

@@ -59,8 +59,9 @@ ReverbCore::Rate ReverbCore::rateFor (double hostRate, double bankFactor) noexce
     return core;
 }
 
-void ReverbCore::prepare (double hostRate, std::shared_ptr<const ImpulseResponseBank> bank)
+void ReverbCore::prepare (const ProcessSpec& spec, std::shared_ptr<const ImpulseResponseBank> bank)
 {
+    const double hostRate = spec.sampleRate;
     responses = std::move (bank);
     coreRate = rateFor (hostRate, responses != nullptr ? responses->rateFactor() : 0.0);
 
@@ -105,10 +106,10 @@ void ReverbCore::reset() noexcept
     silentSinceReset = true;
 }
 
-void ReverbCore::setBlockTargets (bool modulate, float plate, float time) noexcept
+void ReverbCore::setTargets (const Targets& targets) noexcept
 {
-    const int t = selectionIndex (time, catalogue::numTimes);
-    const int p = selectionIndex (plate, catalogue::numPlates);
+    const int t = selectionIndex (targets.time, catalogue::numTimes);
+    const int p = selectionIndex (targets.plate, catalogue::numPlates);
     if ((t != selectedTime || p != selectedPlate) && responses != nullptr)
     {
         selectedLeftTaps = responses->left (p, t)[0].data();
@@ -125,7 +126,7 @@ void ReverbCore::setBlockTargets (bool modulate, float plate, float time) noexce
         if (silentSinceReset)
             reset();
     }
-    vibrato.setBlockTargets (coreRate.rate, modulate);
+    vibrato.setBlockTargets (coreRate.rate, targets.modulate);
 }
 
 bool ReverbCore::switching() const noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/NonUniformConvolution.h"
+#include "dsp/ProcessSpec.h"
 #include "dsp/StereoSample.h"
 #include "dsp/Vibrato.h"
 #include "engine/ImpulseResponseBank.h"
@@ -75,7 +76,14 @@ public:
     // host samples: 103,936, at a factor of 8 (92,736 at a factor of 1).
     static constexpr std::uint64_t longestSwitch = coreSwitch::hostSamples (coreSwitch::largestFactor);
 
-    void prepare (double hostRate, std::shared_ptr<const ImpulseResponseBank> bank);
+    // The selection to load, and whether the tail is modulated.
+    struct Targets
+    {
+        bool modulate;
+        float plate, time; // raw values: truncated and held inside the catalogue
+    };
+
+    void prepare (const ProcessSpec& spec, std::shared_ptr<const ImpulseResponseBank> bank);
     // Silent history and output; a switch in progress is completed at once.
     void reset() noexcept;
 
@@ -83,7 +91,7 @@ public:
 
     // Per block: the LFO's rate and depth, and the selection to load. Before the first
     // sample after prepare or reset it may be called on the message thread.
-    void setBlockTargets (bool modulate, float plate, float time) noexcept;
+    void setTargets (const Targets& targets) noexcept;
 
     // Replaces up to maxBlock host-rate samples with the core's output.
     void process (StereoSample* samples, int numSamples) noexcept;

@@ -1,7 +1,5 @@
 #include "engine/ReverbEngine.h"
 
-#include "dsp/CascadeRun.h"
-
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -14,10 +12,6 @@ namespace
 // them here keeps every state of the chain finite.
 constexpr float inputLimit = 1.0e6f;
 
-// The dry signal waits this long, so that the host's latency compensation lines it
-// up with the other tracks while the reverb's first reflections may come before it.
-constexpr double dryDelayMs = 1.5;
-
 // The core's output is brought down to the chain's level in two fixed steps, applied
 // in this order: -24 dB, then a further 0.71 (-3 dB).
 constexpr float wetLevel = 0.06309573f;
@@ -29,38 +23,28 @@ float sanitised (float x) noexcept
 {
     return std::isfinite (x) ? std::clamp (x, -inputLimit, inputLimit) : 0.0f;
 }
-
-// A parameter value that is not finite leaves its target where it was.
-void setIfFinite (float& target, float value) noexcept
-{
-    if (std::isfinite (value))
-        target = value;
-}
 } // namespace
 
-void ReverbEngine::prepare (double rate, int, std::shared_ptr<const ImpulseResponseBank> bank)
+void ReverbEngine::prepare (double rate, int maximumBlockSize, std::shared_ptr<const ImpulseResponseBank> bank)
 {
-    sampleRate = rate;
-    const auto hostRate = static_cast<float> (rate);
-
-    reverb.prepare (rate, bank != nullptr ? std::move (bank) : ImpulseResponseBank::shared (rate));
-
-    tone.prepare (hostRate);
-
-    // One second of delay at the host rate.
-    const auto oneSecond = static_cast<int> (rate);
-    preDelay.line.prepare (oneSecond);
-    latency = static_cast<int> (rate * 0.001 * dryDelayMs);
-    dryDelay.prepare (latency);
-
-    drive.prepare (hostRate);
+    const ProcessSpec processSpec { rate, maximumBlockSize };
+    reverb.prepare (processSpec, bank != nullptr ? std::move (bank) : ImpulseResponseBank::shared (rate));
 
     // From 80 kHz the core's input and output are band-limited at its Nyquist frequency.
-    antiAliasFilter.prepare (hostRate);
-    antiImageFilter.prepare (hostRate);
-    antiAliasFilter.setCutoff (static_cast<float> (0.5 * reverb.rate().rate));
-    antiImageFilter.setCutoff (static_cast<float> (0.5 * reverb.rate().rate));
-
+    for (auto* filter : { &antiAlias, &antiImage })
+    {
+        filter->prepare (processSpec);
+        filter->setCutoff (static_cast<float> (0.5 * reverb.rate().rate));
+    }
+    inputGain.prepare (processSpec);
+    width.prepare (processSpec);
+    drive.prepare (processSpec);
+    tone.prepare (processSpec);
+    preDelay.prepare (processSpec);
+    dryDelay.prepare (processSpec);
+    mix.prepare (processSpec);
+    outputGain.prepare (processSpec);
+    bypass.prepare (processSpec);
     prepared = true;
 }
 
@@ -78,54 +62,44 @@ double ReverbEngine::tailSeconds() noexcept
     return std::ceil (response + preDelay + wetLatency);
 }
 
-// The signal's memory (convolvers, filters, delays) is cleared and the controls' glides are
-// left where they are, so that a host that stops and starts again continues from the
-// settings it had; the width alone starts again from mono and glides back to its setting.
+// The controls' glides are left where they are: a host that stops and starts again
+// continues from the settings it had (the width alone starts again from mono).
 void ReverbEngine::reset() noexcept
 {
     reverb.reset();
-    tone.reset();
-    dryDelay.reset();
-    preDelay.line.reset();
-    width.amount = { 0.0f, 0.0f };
-    antiAliasFilter.reset();
-    antiImageFilter.reset();
+    for (auto* filter : { &antiAlias, &antiImage })
+        filter->reset();
+    inputGain.reset();
+    width.reset();
     drive.reset();
+    tone.reset();
+    preDelay.reset();
+    dryDelay.reset();
+    mix.reset();
+    outputGain.reset();
+    bypass.reset();
 }
 
 void ReverbEngine::setBlockTargets (const ParameterValues& values) noexcept
 {
-    float bypass = 1.0f - bypassCrossfade.active.target;
-    setIfFinite (bypass, values[Parameter::bypass]);
-    bypassCrossfade.active.target = 1.0f - bypass;
+    // A parameter value that is not finite leaves its target where it was; the core holds
+    // any raw selection inside the catalogue itself.
+    for (std::size_t i = 0; i < numParameters; ++i)
+        if (std::isfinite (values.values[i]))
+            lastFinite.values[i] = values.values[i];
+    const auto& v = lastFinite;
 
-    setIfFinite (mix.amount.target, values[Parameter::mix]);
-    mix.curve = Mix::defaultCurve;
-
+    reverb.setTargets ({ values[Parameter::modulate] != 0.0f, values[Parameter::plate], values[Parameter::time] });
+    inputGain.setTargets ({ v[Parameter::inputGain] });
+    width.setTargets ({ v[Parameter::width] });
+    drive.setTargets ({ v[Parameter::drive] });
     // "Off" is the end of each filter's range that lets everything through.
-    setIfFinite (lowpassHz, values[Parameter::lowpass]);
-    setIfFinite (highpassHz, values[Parameter::highpass]);
-    tone.setBlockTargets (lowpassHz, lowpassHz < spec (Parameter::lowpass).end,
-                          highpassHz, highpassHz > spec (Parameter::highpass).start);
-
-    const float preDelayMs = values[Parameter::preDelay];
-    if (std::isfinite (preDelayMs))
-        preDelay.time.target = static_cast<float> (static_cast<double> (preDelayMs) * sampleRate * 0.001);
-
-    reverb.setBlockTargets (values[Parameter::modulate] != 0.0f, values[Parameter::plate], values[Parameter::time]);
-
-    float driveAmount = drive.drive.target;
-    setIfFinite (driveAmount, values[Parameter::drive]);
-    drive.setBlockTargets (driveAmount);
-
-    for (auto [gain, parameter] : { std::pair { &inputGain, Parameter::inputGain }, std::pair { &outputGain, Parameter::outputGain } })
-    {
-        const float db = values[parameter];
-        if (std::isfinite (db))
-            gain->gain.target = Gain::fromDecibels (db);
-    }
-
-    setIfFinite (width.amount.target, values[Parameter::width]);
+    tone.setTargets ({ v[Parameter::lowpass], v[Parameter::lowpass] < spec (Parameter::lowpass).end,
+                       v[Parameter::highpass], v[Parameter::highpass] > spec (Parameter::highpass).start });
+    preDelay.setTargets ({ v[Parameter::preDelay] });
+    mix.setTargets ({ v[Parameter::mix] });
+    outputGain.setTargets ({ v[Parameter::outputGain] });
+    bypass.setTargets ({ 1.0f - v[Parameter::bypass] });
 }
 
 // Each stage keeps its own state and sees its samples in order, so running one
@@ -136,35 +110,32 @@ void ReverbEngine::processChunk (StereoSample* samples, int numSamples) noexcept
 {
     assert (numSamples <= chunkSize);
     const bool multirate = reverb.rate().factor != 1;
-    std::array<StereoSample, chunkSize> wet;
+    std::array<StereoSample, chunkSize> wet, dry;
+    std::array<float, chunkSize> makeups;
 
     std::copy (samples, samples + numSamples, wet.begin());
     if (multirate)
-        processRun (antiAliasFilter, wet.data(), numSamples);
+        antiAlias.process (wet.data(), numSamples);
     static_assert (chunkSize <= ReverbCore::maxBlock);
     reverb.process (wet.data(), numSamples);
     if (multirate)
-        processRun (antiImageFilter, wet.data(), numSamples);
+        antiImage.process (wet.data(), numSamples);
 
     // Everything from here runs at the host rate.
     for (int i = 0; i < numSamples; ++i)
-        wet[(size_t) i] = width.processed (inputGain.processed (wet[(size_t) i] * wetLevel * wetTrim));
-    static_assert (chunkSize <= Drive::maxRun);
-    std::array<float, chunkSize> makeups;
-    drive.saturate (wet.data(), makeups.data(), numSamples);
-    std::array<float, chunkSize> lowpassWeights, highpassWeights;
-    tone.nextWeights (lowpassWeights.data(), highpassWeights.data(), numSamples);
-    processRun (drive.dcBlocker, makeups.data(), tone.lowpass, lowpassWeights.data(), tone.highpass, highpassWeights.data(),
-                wet.data(), numSamples);
-    for (int i = 0; i < numSamples; ++i)
-        wet[(size_t) i] = preDelay.processed (wet[(size_t) i]);
+        wet[(size_t) i] = wet[(size_t) i] * wetLevel * wetTrim;
+    inputGain.process (wet.data(), numSamples);
+    width.process (wet.data(), numSamples);
+    drive.process (wet.data(), makeups.data(), numSamples);
+    tone.process (wet.data(), makeups.data(), numSamples);
+    preDelay.process (wet.data(), numSamples);
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const StereoSample dry = dryDelay.processed (samples[i]);
-        const StereoSample out = outputGain.processed (mix.processed (wet[(size_t) i], dry));
-        samples[i] = bypassCrossfade.processed (out, dry);
-    }
+    std::copy (samples, samples + numSamples, dry.begin());
+    dryDelay.process (dry.data(), numSamples);
+    mix.process (wet.data(), dry.data(), numSamples);
+    outputGain.process (wet.data(), numSamples);
+    bypass.process (wet.data(), dry.data(), numSamples);
+    std::copy (wet.begin(), wet.begin() + numSamples, samples);
 }
 
 void ReverbEngine::process (float* left, float* right, int numSamples, const ParameterValues& values) noexcept

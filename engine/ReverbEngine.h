@@ -1,15 +1,15 @@
 #pragma once
 
 #include "dsp/Crossfade.h"
-#include "dsp/Delay.h"
 #include "dsp/Drive.h"
 #include "dsp/Gain.h"
 #include "dsp/Mix.h"
 #include "dsp/PreDelay.h"
+#include "dsp/ProcessSpec.h"
 #include "dsp/SampleDelay.h"
 #include "dsp/SVF.h"
 #include "dsp/StereoSample.h"
-#include "dsp/ToneFilters.h"
+#include "dsp/Tone.h"
 #include "dsp/Width.h"
 #include "engine/ReverbCore.h"
 #include "catalogue/ParameterTable.h"
@@ -45,7 +45,7 @@ public:
     void process (float* left, float* right, int numSamples, const ParameterValues& values) noexcept;
 
     // The delay of the dry signal, which the host compensates for.
-    int latencySamples() const noexcept { return latency; }
+    int latencySamples() const noexcept { return static_cast<int> (dryDelay.delay); }
 
     // A bound on how long the output goes on after the input falls silent, at any rate:
     // the longest recording, the longest pre-delay and the wet path's latency, in whole seconds.
@@ -64,24 +64,25 @@ public:
 private:
     void processChunk (StereoSample* samples, int numSamples) noexcept;
 
-    double sampleRate = 0.0;
-    int latency = 0;
-    bool prepared = false;
+    // The dry signal waits this long, so that the host's latency compensation lines it
+    // up with the other tracks while the reverb's first reflections may come before it.
+    static constexpr double dryDelayMs = 1.5;
 
+    bool prepared = false;
+    ParameterValues lastFinite = ParameterValues::defaults();
+
+    // The stages, in the order the signal meets them.
+    SVF<StereoSample, 16, FilterType::lowpass> antiAlias;
     ReverbCore reverb;
-    SVF<StereoSample, 16, FilterType::lowpass> antiAliasFilter;
-    SVF<StereoSample, 16, FilterType::lowpass> antiImageFilter;
+    SVF<StereoSample, 16, FilterType::lowpass> antiImage;
     Gain inputGain;
     Width width;
     Drive drive;
-    ToneFilters tone;
-    // The filters' last finite settings: a filter that is off keeps its cutoff while it fades out.
-    float lowpassHz = spec (Parameter::lowpass).defaultValue;
-    float highpassHz = spec (Parameter::highpass).defaultValue;
+    Tone tone;
     PreDelay preDelay;
-    SampleDelay dryDelay;
+    SampleDelay dryDelay { dryDelayMs };
     Mix mix;
     Gain outputGain;
-    Crossfade bypassCrossfade;
+    Crossfade bypass;
 };
 } // namespace orvex

@@ -184,7 +184,7 @@ int main (int argc, char** argv)
         engine->prepare (rate, 512);
         auto bank = orvex::ImpulseResponseBank::shared (rate);
         auto core = std::make_unique<orvex::ReverbCore>();
-        core->prepare (rate, bank);
+        core->prepare ({ rate, orvex::ReverbCore::maxBlock }, bank);
         auto uniform = std::make_unique<UniformConvolution> ((unsigned) core->rate().factor, *bank);
 
         FFT<1024> fixedFFT;
@@ -192,7 +192,7 @@ int main (int argc, char** argv)
         std::vector<Contender> contenders {
             { "engine", [&] (float* l, float* r, int n) { engine->process (l, r, n, values); }, {}, {} },
             { "core", [&] (float* l, float* r, int n) {
-                 core->setBlockTargets (true, 2.0f, 6.0f);
+                 core->setTargets ({ true, 2.0f, 6.0f });
                  for (int start = 0; start < n; start += orvex::ReverbCore::maxBlock)
                  {
                      const int m = std::min (orvex::ReverbCore::maxBlock, n - start);

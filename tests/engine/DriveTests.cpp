@@ -1,4 +1,5 @@
 #include "dsp/Drive.h"
+#include "dsp/Tone.h"
 #include "tests/engine/SignalMeasure.h"
 
 #include <gtest/gtest.h>
@@ -7,13 +8,32 @@
 
 namespace
 {
-Drive preparedDrive (float sampleRate, float driveValue)
+// The drive as the engine runs it: the saturation, then the DC blocker and the makeup in
+// the tone stage, with the tone filters off.
+struct DriveStage
 {
     Drive drive;
-    drive.prepare (sampleRate);
-    drive.setBlockTargets (driveValue);
-    drive.drive.current = driveValue;
-    return drive;
+    Tone tone;
+
+    StereoSample processed (StereoSample x)
+    {
+        float makeup;
+        drive.process (&x, &makeup, 1);
+        tone.process (&x, &makeup, 1);
+        return x;
+    }
+};
+
+DriveStage preparedDrive (float sampleRate, float driveValue)
+{
+    DriveStage stage;
+    const ProcessSpec spec { sampleRate, 64 };
+    stage.drive.prepare (spec);
+    stage.tone.prepare (spec);
+    stage.drive.setTargets ({ driveValue });
+    stage.drive.drive.current = driveValue;
+    stage.tone.setTargets ({ 20000.0f, false, 20.0f, false });
+    return stage;
 }
 
 constexpr double pi = 3.141592653589793;
@@ -62,19 +82,19 @@ TEST (Drive, SilenceStartsAtTheBlockerSteadyState)
 {
     auto drive = preparedDrive (48000.0f, 1.0f);
     // The shaper's output at silence is the alternating sum of the even terms.
-    const auto offset = drive.shaper.processed (StereoSample {});
+    const auto offset = drive.drive.shaper.processed (StereoSample {});
     EXPECT_NEAR (offset.left, -0.1822, 1e-4);
     EXPECT_EQ (offset.left, offset.right);
 
-    const auto first = drive.dcBlocker.processed (offset);
+    const auto first = drive.tone.blocker.processed (offset);
     EXPECT_NEAR (first.left, -6.0e-8, 1.0e-7);
     EXPECT_NEAR (first.right, -6.0e-8, 1.0e-7);
     for (int n = 0; n < 48000; ++n)
         ASSERT_LT (std::abs (drive.processed ({}).left), 2.0e-6f) << n;
 
     // Without the seed the blocker starts from the full offset.
-    drive.dcBlocker.reset();
-    EXPECT_LT (drive.dcBlocker.processed (offset).left, -0.17f);
+    drive.tone.blocker.reset();
+    EXPECT_LT (drive.tone.blocker.processed (offset).left, -0.17f);
 }
 
 TEST (Drive, LowestDriveRaisesAQuietSignalByAFractionOfADecibel)

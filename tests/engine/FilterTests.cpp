@@ -1,7 +1,6 @@
-#include "dsp/CascadeRun.h"
 #include "dsp/SVF.h"
 #include "dsp/StereoSample.h"
-#include "dsp/ToneFilters.h"
+#include "dsp/Tone.h"
 #include "tests/engine/SignalMeasure.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,7 @@ template <typename Filter>
 Filter makeFilter (float sampleRate, float cutoff)
 {
     Filter filter;
-    filter.prepare (sampleRate);
+    filter.prepare ({ sampleRate, 64 });
     filter.setCutoff (cutoff);
     return filter;
 }
@@ -123,7 +122,7 @@ TEST (Filter, CutoffAboveNyquistIsHeldBelowIt)
 
 namespace
 {
-// Runs of the given lengths through processRun and the same samples one by one
+// Runs of the given lengths through process() and the same samples one by one
 // through a copy of the filter: outputs and final states must be identical.
 template <typename Filter>
 void expectRunsMatchSampleBySample (Filter filter, std::initializer_list<int> runLengths)
@@ -140,7 +139,7 @@ void expectRunsMatchSampleBySample (Filter filter, std::initializer_list<int> ru
         for (const auto x : run)
             expected.push_back (reference.processed (x));
 
-        processRun (filter, run.data(), n);
+        filter.process (run.data(), n);
         for (int i = 0; i < n; ++i)
         {
             ASSERT_EQ (run[(size_t) i].left, expected[(size_t) i].left) << "run of " << n << ", sample " << i;
@@ -166,115 +165,111 @@ TEST (Filter, RunsThroughACascadeEqualSampleBySampleProcessing)
     expectRunsMatchSampleBySample (makeFilter<Lowpass> (44100.0f, 5000.0f), lengths);
 }
 
-TEST (Filter, RunsThroughThreeFiltersInARowEqualSampleBySampleProcessing)
+TEST (Filter, ToneStageEqualsItsFiltersOneSampleAtATime)
 {
-    // A blocker, a gain per sample, a lowpass and a highpass, as the engine runs them, each
-    // tone filter weighed against its input: wholly in, wholly out, or fading.
-    auto blocker = makeFilter<SVF<StereoSample, 2, FilterType::highpass>> (48000.0f, 20.6f);
-    auto lowpass = makeFilter<Lowpass> (48000.0f, 9000.0f);
-    auto highpass = makeFilter<SVF<StereoSample, 2, FilterType::highpass>> (48000.0f, 120.0f);
-    auto blockerAlone = blocker;
-    auto lowpassAlone = lowpass;
-    auto highpassAlone = highpass;
+    // The blocker, a makeup per sample, the lowpass and the highpass, each tone filter
+    // switched in and out between runs (so that it is wholly in, wholly out or fading),
+    // against the same filters run one by one and weighed against their inputs.
+    Tone tone;
+    tone.prepare ({ 48000.0, 64 });
+    tone.setTargets ({ 9000.0f, true, 120.0f, true });
+    auto blocker = tone.blocker;
+    auto lowpass = tone.lowpass;
+    auto highpass = tone.highpass;
+    auto lowpassIn = tone.lowpassIn, highpassIn = tone.highpassIn;
     auto weighed = [] (StereoSample in, StereoSample out, float weight)
     {
         return weight == 1.0f ? out : (weight == 0.0f ? in : in + (out - in) * weight);
     };
     std::mt19937 rng (3);
     std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    auto weight = [&] { const float w = noise (rng); return w < -0.3f ? 0.0f : (w > 0.3f ? 1.0f : w + 0.3f); };
-    for (const int n : { 1, 0, 2, 64, 37, 64 })
+    int run = 0;
+    for (const int n : { 1, 0, 2, 64, 37, 64, 2000, 500, 700, 3000 })
     {
-        std::vector<StereoSample> run, expected;
-        std::vector<float> gains, lowpassWeights, highpassWeights;
+        const bool lowpassOn = run % 3 != 1, highpassOn = run % 4 < 2;
+        ++run;
+        tone.setTargets ({ 9000.0f, lowpassOn, 120.0f, highpassOn });
+        lowpassIn.target = lowpassOn ? 1.0f : 0.0f;
+        highpassIn.target = highpassOn ? 1.0f : 0.0f;
+
+        std::vector<StereoSample> samples, expected;
+        std::vector<float> makeups;
         for (int i = 0; i < n; ++i)
         {
-            run.push_back ({ noise (rng), noise (rng) });
-            gains.push_back (1.0f + 0.5f * noise (rng));
-            lowpassWeights.push_back (weight());
-            highpassWeights.push_back (weight());
-            const auto x = blockerAlone.processed (run.back()) * gains.back();
-            const auto y = weighed (x, lowpassAlone.processed (x), lowpassWeights.back());
-            expected.push_back (weighed (y, highpassAlone.processed (y), highpassWeights.back()));
+            samples.push_back ({ noise (rng), noise (rng) });
+            makeups.push_back (1.0f + 0.5f * noise (rng));
+            const auto x = blocker.processed (samples.back()) * makeups.back();
+            const auto y = weighed (x, lowpass.processed (x), Tone::weight (lowpassIn.next()));
+            expected.push_back (weighed (y, highpass.processed (y), Tone::weight (highpassIn.next())));
         }
-        processRun (blocker, gains.data(), lowpass, lowpassWeights.data(), highpass, highpassWeights.data(), run.data(), n);
+        tone.process (samples.data(), makeups.data(), n);
         for (int i = 0; i < n; ++i)
         {
-            ASSERT_EQ (run[(size_t) i].left, expected[(size_t) i].left) << "run of " << n << ", sample " << i;
-            ASSERT_EQ (run[(size_t) i].right, expected[(size_t) i].right) << "run of " << n << ", sample " << i;
+            ASSERT_EQ (samples[(size_t) i].left, expected[(size_t) i].left) << "run of " << n << ", sample " << i;
+            ASSERT_EQ (samples[(size_t) i].right, expected[(size_t) i].right) << "run of " << n << ", sample " << i;
         }
-        for (const auto& [state, alone] : { std::pair { blocker.state[0], blockerAlone.state[0] },
-                                            std::pair { highpass.state[0], highpassAlone.state[0] } })
+        auto sameState = [] (const auto& a, const auto& b)
         {
-            ASSERT_EQ (state.s1.left, alone.s1.left);
-            ASSERT_EQ (state.s2.right, alone.s2.right);
-        }
-        ASSERT_EQ (lowpass.state[0].s1.left, lowpassAlone.state[0].s1.left);
-        ASSERT_EQ (lowpass.state[0].s2.right, lowpassAlone.state[0].s2.right);
+            return a.state[0].s1.left == b.state[0].s1.left && a.state[0].s2.right == b.state[0].s2.right;
+        };
+        ASSERT_TRUE (sameState (tone.blocker, blocker));
+        ASSERT_TRUE (sameState (tone.lowpass, lowpass));
+        ASSERT_TRUE (sameState (tone.highpass, highpass));
     }
 }
 
 namespace
 {
-// The tone stage as the engine runs it, behind a drive blocker and makeup that pass the
-// signal unchanged (a highpass at 0 Hz and gains of 1), over one run of `input`.
-std::vector<StereoSample> throughTone (ToneFilters& tone, std::vector<StereoSample> input)
+Tone makeTone (float lowpassHz, bool lowpassOn, float highpassHz, bool highpassOn)
 {
-    auto passThrough = makeFilter<Highpass> (48000.0f, 0.0f);
-    for (size_t start = 0; start < input.size(); start += 64)
-    {
-        const int n = (int) std::min<size_t> (64, input.size() - start);
-        std::vector<float> gains ((size_t) n, 1.0f), lowpassWeights ((size_t) n), highpassWeights ((size_t) n);
-        tone.nextWeights (lowpassWeights.data(), highpassWeights.data(), n);
-        processRun (passThrough, gains.data(), tone.lowpass, lowpassWeights.data(), tone.highpass, highpassWeights.data(),
-                    input.data() + start, n);
-    }
-    return input;
-}
-
-ToneFilters makeTone (float lowpassHz, bool lowpassOn, float highpassHz, bool highpassOn)
-{
-    ToneFilters tone;
-    tone.prepare (48000.0f);
-    tone.setBlockTargets (lowpassHz, lowpassOn, highpassHz, highpassOn);
+    Tone tone;
+    tone.prepare ({ 48000.0, 64 });
+    tone.setTargets ({ lowpassHz, lowpassOn, highpassHz, highpassOn });
     return tone;
 }
 
-double toneGainDb (ToneFilters tone, double hz)
+// Gain in dB of the tone stage (with a makeup of 1) for a sine.
+double toneGainDb (Tone tone, double hz)
 {
-    std::vector<StereoSample> sine (96000);
-    for (size_t n = 0; n < sine.size(); ++n)
-        sine[n] = { (float) (0.5 * std::sin (2.0 * 3.141592653589793 * hz * (double) n / 48000.0)), 0.0f };
-    const auto out = throughTone (tone, sine);
-    double in = 0.0, filtered = 0.0;
-    for (size_t n = sine.size() / 2; n < sine.size(); ++n)
-    {
-        in += (double) sine[n].left * sine[n].left;
-        filtered += (double) out[n].left * out[n].left;
-    }
-    return 10.0 * std::log10 (filtered / in);
+    return SignalMeasure::sineGainDb ([&tone] (float x)
+                                      {
+                                          StereoSample s { x, 0.0f };
+                                          const float makeup = 1.0f;
+                                          tone.process (&s, &makeup, 1);
+                                          return s.left;
+                                      },
+                                      hz, 48000.0);
 }
 } // namespace
 
-// At "Off" a tone filter is out of the path: its output is its input to the bit. Just
-// inside the range's end it is a filter again.
+// At "Off" a tone filter is out of the path: what leaves the stage is the blocker's output
+// times the makeup, to the bit. Just inside the range's ends the filters filter again.
 TEST (Filter, ToneFiltersAtOffPassTheSignalToTheBitAndFilterJustInside)
 {
     std::mt19937 rng (5);
     std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    std::vector<StereoSample> input (1000);
-    for (auto& x : input)
-        x = { noise (rng), noise (rng) };
     auto off = makeTone (20000.0f, false, 20.0f, false);
-    const auto out = throughTone (off, input);
-    for (size_t i = 0; i < input.size(); ++i)
+    auto blockerAlone = off.blocker;
+    std::vector<StereoSample> samples (1000);
+    std::vector<float> makeups (samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
     {
-        ASSERT_EQ (out[i].left, input[i].left) << i;
-        ASSERT_EQ (out[i].right, input[i].right) << i;
+        samples[i] = { noise (rng), noise (rng) };
+        makeups[i] = 0.5f + noise (rng);
+    }
+    auto out = samples;
+    off.process (out.data(), makeups.data(), (int) out.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        const auto expected = blockerAlone.processed (samples[i]) * makeups[i];
+        ASSERT_EQ (out[i].left, expected.left) << i;
+        ASSERT_EQ (out[i].right, expected.right) << i;
     }
 
-    EXPECT_NEAR (toneGainDb (makeTone (19999.0f, true, 20.0f, false), 19999.0), -3.01, 0.05);
-    EXPECT_NEAR (toneGainDb (makeTone (20000.0f, false, 21.0f, true), 21.0), -3.01, 0.05);
+    const double lowpassOffAt = toneGainDb (makeTone (20000.0f, false, 20.0f, false), 19999.0);
+    EXPECT_NEAR (toneGainDb (makeTone (19999.0f, true, 20.0f, false), 19999.0) - lowpassOffAt, -3.01, 0.05);
+    const double highpassOffAt = toneGainDb (makeTone (20000.0f, false, 20.0f, false), 21.0);
+    EXPECT_NEAR (toneGainDb (makeTone (20000.0f, false, 21.0f, true), 21.0) - highpassOffAt, -3.01, 0.05);
 }
 
 // Into the path and out again: the fade moves in a straight line over its time and rests
@@ -282,17 +277,20 @@ TEST (Filter, ToneFiltersAtOffPassTheSignalToTheBitAndFilterJustInside)
 TEST (Filter, ToneFilterFadesInAndOutOverItsFadeTime)
 {
     auto tone = makeTone (5000.0f, false, 20.0f, false);
-    const int fade = (int) std::lround (48000.0 * ToneFilters::fadeSeconds);
-    std::vector<float> lowpass ((size_t) fade + 10), highpass ((size_t) fade + 10);
-    tone.setBlockTargets (5000.0f, true, 20.0f, false);
-    tone.nextWeights (lowpass.data(), highpass.data(), fade + 10);
-    EXPECT_NEAR (lowpass[(size_t) fade / 2 - 1], 0.5f, 1.0e-3f);
-    EXPECT_LT (lowpass[(size_t) fade / 10], 0.05f); // an S-curve: slow at its ends
-    EXPECT_LT (lowpass[(size_t) fade - 10], 1.0f);
-    EXPECT_EQ (lowpass[(size_t) fade + 1], 1.0f);
-    EXPECT_EQ (highpass.back(), 0.0f);
-    tone.setBlockTargets (20000.0f, false, 20.0f, false);
-    tone.nextWeights (lowpass.data(), highpass.data(), fade + 10);
-    EXPECT_GT (lowpass[0], 0.99f);
-    EXPECT_EQ (lowpass.back(), 0.0f);
+    const int fade = (int) std::lround (48000.0 * Tone::fadeSeconds);
+    tone.setTargets ({ 5000.0f, true, 20.0f, false });
+    std::vector<float> weights;
+    for (int i = 0; i < fade + 10; ++i)
+        weights.push_back (tone.lowpassIn.next());
+    EXPECT_NEAR (weights[(size_t) fade / 2 - 1], 0.5f, 1.0e-3f);
+    EXPECT_LT (Tone::weight (weights[(size_t) fade / 10]), 0.05f); // an S-curve: slow at its ends
+    EXPECT_EQ (Tone::weight (1.0f), 1.0f);
+    EXPECT_EQ (Tone::weight (0.0f), 0.0f);
+    EXPECT_LT (weights[(size_t) fade - 10], 1.0f);
+    EXPECT_EQ (weights[(size_t) fade + 1], 1.0f);
+    tone.setTargets ({ 20000.0f, false, 20.0f, false });
+    EXPECT_GT (tone.lowpassIn.next(), 0.99f);
+    for (int i = 0; i < fade + 10; ++i)
+        tone.lowpassIn.next();
+    EXPECT_EQ (tone.lowpassIn.current, 0.0f);
 }

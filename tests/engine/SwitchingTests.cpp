@@ -33,7 +33,7 @@ struct OwnCore
 
     OwnCore (double rate, std::shared_ptr<ImpulseResponseBank> b) : hostRate (rate), bank (std::move (b))
     {
-        core->prepare (rate, bank);
+        core->prepare ({ rate, ReverbCore::maxBlock }, bank);
     }
 
     // Processes x[from, to) into out.
@@ -42,7 +42,7 @@ struct OwnCore
         for (size_t start = from; start < to; start += ReverbCore::maxBlock)
         {
             const int n = (int) std::min<size_t> (ReverbCore::maxBlock, to - start);
-            core->setBlockTargets (false, (float) plate, (float) time);
+            core->setTargets ({ false, (float) plate, (float) time });
             StereoSample s[ReverbCore::maxBlock];
             for (int i = 0; i < n; ++i)
                 s[i] = { x.left[start + (size_t) i], x.right[start + (size_t) i] };

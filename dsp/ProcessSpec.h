@@ -1,0 +1,8 @@
+#pragma once
+
+// What every stage is prepared with: the rate it runs at and the longest run it is given.
+struct ProcessSpec
+{
+    double sampleRate = 0.0;
+    int maximumBlockSize = 0;
+};

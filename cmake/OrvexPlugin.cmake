@@ -15,6 +15,9 @@ function(orvex_juce_defaults target)
         JUCE_REPORT_APP_USAGE=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1)
     target_link_libraries(${target} PUBLIC PkgConfig::ORVEX_CODECS)
+    if(WIN32)
+        orvex_windows_juce_defaults(${target})
+    endif()
 endfunction()
 
 # The plug-in: one shared-code target "OrvexPlate" (also linked by tests and
@@ -75,9 +78,7 @@ function(orvex_add_plugin)
     endif()
     orvex_use_patched_clients(OrvexPlate_VST3 OrvexPlate_LV2)
 
-    if(WIN32)
-        orvex_windows_plugin_settings()
-    else()
+    if(NOT WIN32)
         # The standalone app offers JACK beside ALSA. JUCE opens libjack.so.0 when the app
         # starts (Debian's libjack-jackd2-0); building needs only its headers. The JACK
         # backend is compiled in juce_audio_devices.cpp alone, the one file the flag reaches.

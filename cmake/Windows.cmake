@@ -3,15 +3,17 @@
 # static ones scripts/windows/build-deps.sh made.
 pkg_check_modules(ORVEX_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
 
-function(orvex_windows_plugin_settings)
-    target_link_libraries(OrvexPlate PUBLIC PkgConfig::ORVEX_IMAGE_LIBS)
-    target_compile_definitions(OrvexPlate PUBLIC
+# For every target that compiles JUCE modules (called by orvex_juce_defaults).
+function(orvex_windows_juce_defaults target)
+    # FLAC's build protects its stack: GCC's libssp (static, as everything here) serves it.
+    target_link_libraries(${target} PUBLIC PkgConfig::ORVEX_IMAGE_LIBS ssp)
+    target_compile_definitions(${target} PUBLIC
         FLAC__NO_DLL # the static FLAC library, not its DLL's imports
         JUCE_WASAPI=1
         JUCE_DIRECTSOUND=1
         JUCE_ASIO=0) # needs a vendor SDK that Debian does not carry
     # JUCE's largest translation units pass the COFF limit of 32768 sections.
-    target_compile_options(OrvexPlate PUBLIC -Wa,-mbig-obj)
+    target_compile_options(${target} PUBLIC -Wa,-mbig-obj)
 endfunction()
 
 find_program(ORVEX_MAKENSIS makensis REQUIRED)
@@ -23,7 +25,7 @@ function(orvex_windows_package)
     set(installer "${CMAKE_BINARY_DIR}/${base}-setup.exe")
     set(zip "${CMAKE_BINARY_DIR}/${base}.zip")
     set(script "${PROJECT_SOURCE_DIR}/packaging/windows/OrvexPlate.nsi")
-    set(bundle "$<TARGET_PROPERTY:OrvexPlate_VST3,JUCE_PLUGIN_ARTEFACT_FILE>")
+    set(bundle "$<GENEX_EVAL:$<TARGET_PROPERTY:OrvexPlate_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
     set(staging "${CMAKE_BINARY_DIR}/zip/${base}")
     file(GLOB_RECURSE presets CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/presets/factory/*")
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a program of the Windows build under Wine, in the Wine prefix WINEPREFIX (made by
-# wine-run.sh --new-prefix); exits 77 (skipped) when the Windows build is absent.
+# wine-run.sh --new-prefix); exits 77 (skipped) when the program is absent.
 # Usage: wine-run.sh PROGRAM.exe [ARGUMENTS...] | wine-run.sh --new-prefix
 set -euo pipefail
 if [ "$1" = --new-prefix ]; then

@@ -2,11 +2,13 @@
 # compression libraries, which Linux takes from the system: the Windows build links the
 # static ones scripts/windows/build-deps.sh made.
 pkg_check_modules(ORVEX_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
+# FLAC's build protects its stack: GCC's libssp (static, as everything here) serves it, last
+# on every link line, after whatever static library needs it.
+string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " -lssp")
 
 # For every target that compiles JUCE modules (called by orvex_juce_defaults).
 function(orvex_windows_juce_defaults target)
-    # FLAC's build protects its stack: GCC's libssp (static, as everything here) serves it.
-    target_link_libraries(${target} PUBLIC PkgConfig::ORVEX_IMAGE_LIBS ssp)
+    target_link_libraries(${target} PUBLIC PkgConfig::ORVEX_IMAGE_LIBS)
     target_compile_definitions(${target} PUBLIC
         FLAC__NO_DLL # the static FLAC library, not its DLL's imports
         JUCE_WASAPI=1

@@ -20,11 +20,20 @@ function(orvex_juce_defaults target)
         JUCE_REPORT_APP_USAGE=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1)
     target_link_libraries(${target} PUBLIC PkgConfig::ORVEX_CODECS)
+    if(WIN32)
+        orvex_windows_juce_defaults(${target})
+    endif()
 endfunction()
 
 # The plug-in: one shared-code target "OrvexPlate" (also linked by tests and
 # tools) and the VST3, LV2 and standalone wrappers around it.
 function(orvex_add_plugin)
+    # LV2 is a Linux format here: the Windows build makes the VST3 and the app.
+    if(WIN32)
+        set(ORVEX_PLUGIN_FORMATS VST3 Standalone)
+    else()
+        set(ORVEX_PLUGIN_FORMATS VST3 LV2 Standalone)
+    endif()
     juce_add_plugin(OrvexPlate
         COMPANY_NAME "${ORVEX_COMPANY_NAME}"
         COMPANY_WEBSITE "https://quillmar.audio"
@@ -34,7 +43,7 @@ function(orvex_add_plugin)
         VERSION "${PROJECT_VERSION}"
         PLUGIN_MANUFACTURER_CODE QmAu
         PLUGIN_CODE OxPl
-        FORMATS VST3 LV2 Standalone
+        FORMATS ${ORVEX_PLUGIN_FORMATS}
         IS_SYNTH FALSE
         NEEDS_MIDI_INPUT FALSE
         NEEDS_MIDI_OUTPUT FALSE
@@ -69,16 +78,18 @@ function(orvex_add_plugin)
             juce::juce_recommended_config_flags
             juce::juce_recommended_warning_flags)
     # glibc's vector math library: the drive's tanh of both channels in one call.
-    if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
         target_link_libraries(OrvexPlate PUBLIC mvec)
     endif()
     orvex_use_patched_clients(OrvexPlate_VST3 OrvexPlate_LV2)
 
-    # The standalone app offers JACK beside ALSA. JUCE opens libjack.so.0 when the app
-    # starts (Debian's libjack-jackd2-0); building needs only its headers. The JACK
-    # backend is compiled in juce_audio_devices.cpp alone, the one file the flag reaches.
-    set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
-        PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)
+    if(NOT WIN32)
+        # The standalone app offers JACK beside ALSA. JUCE opens libjack.so.0 when the app
+        # starts (Debian's libjack-jackd2-0); building needs only its headers. The JACK
+        # backend is compiled in juce_audio_devices.cpp alone, the one file the flag reaches.
+        set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+            PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)
+    endif()
 
     if(TARGET OrvexPlateBinaryData)
         target_link_libraries(OrvexPlate PUBLIC OrvexPlateBinaryData)

@@ -12,6 +12,10 @@
 
 #include <fftw3.h>
 
+#ifdef _WIN32
+ #include <malloc.h>
+#endif
+
 #include "FFT.h"
 
 // Zero-initialised floats aligned to fftAlignment, of a size chosen at run
@@ -32,14 +36,34 @@ public:
 private:
     struct Free
     {
-        void operator() (float* p) const noexcept { std::free (p); }
+        void operator() (float* p) const noexcept { freeAligned (p); }
     };
+
+    // MinGW's C library has no aligned_alloc: Windows has its own pair, whose memory must
+    // go back through _aligned_free.
+    static void* allocateAligned (std::size_t bytes) noexcept
+    {
+       #ifdef _WIN32
+        return _aligned_malloc (bytes, fftAlignment);
+       #else
+        return std::aligned_alloc (fftAlignment, bytes);
+       #endif
+    }
+
+    static void freeAligned (void* p) noexcept
+    {
+       #ifdef _WIN32
+        _aligned_free (p);
+       #else
+        std::free (p);
+       #endif
+    }
 
     static float* allocate (std::size_t count)
     {
         const std::size_t bytes = std::max<std::size_t> (1, (count * sizeof (float) + fftAlignment - 1) / fftAlignment)
                                   * fftAlignment;
-        auto* p = static_cast<float*> (std::aligned_alloc (fftAlignment, bytes));
+        auto* p = static_cast<float*> (allocateAligned (bytes));
         if (p == nullptr)
             throw std::bad_alloc();
         std::fill_n (p, bytes / sizeof (float), 0.0f);

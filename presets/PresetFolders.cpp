@@ -72,11 +72,6 @@ juce::File factoryPresetFolder()
 
 juce::File userPresetFolder()
 {
-#if JUCE_LINUX || JUCE_BSD
-    const auto documents = userDocumentsFolder();
-#else
-    const auto documents = juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
-#endif
-    return productFolder (documents).getChildFile ("User Presets");
+    return productFolder (userDocumentsFolder()).getChildFile ("User Presets");
 }
 } // namespace orvex::PresetFolders

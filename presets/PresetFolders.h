@@ -16,8 +16,7 @@ juce::File userDocumentsFolder();
 // Shared folder that the installer fills with factory presets; never written.
 juce::File factoryPresetFolder();
 
-// Folder the plug-in writes user presets to. The framework's common documents
-// folder is /opt on Linux, which an ordinary user cannot write, so there the
-// user presets live under the user's documents folder instead.
+// Folder the plug-in writes user presets to: under the user's documents folder, on
+// every platform (the shared one is the installer's, and /opt on Linux).
 juce::File userPresetFolder();
 } // namespace orvex::PresetFolders

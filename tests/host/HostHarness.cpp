@@ -8,19 +8,33 @@ namespace HostHarness
 {
 juce::String formatName (Format format) { return format == Format::vst3 ? "VST3" : "LV2"; }
 
+std::vector<Format> formats()
+{
+   #if JUCE_PLUGINHOST_LV2
+    return { Format::vst3, Format::lv2 };
+   #else
+    return { Format::vst3 };
+   #endif
+}
+
 namespace
 {
 juce::AudioPluginFormat& pluginFormat (Format format)
 {
     static juce::VST3PluginFormat vst3;
+   #if JUCE_PLUGINHOST_LV2
     static juce::LV2PluginFormat lv2;
-    if (format == Format::vst3)
-        return vst3;
-    return lv2;
+    if (format == Format::lv2)
+        return lv2;
+   #endif
+    jassert (format == Format::vst3);
+    return vst3;
 }
 
 // ORVEX_TEST_VST3_BUNDLE and ORVEX_TEST_LV2_FOLDER point the host at installed copies
-// (e.g. ~/.vst3/Orvex Plate.vst3 and ~/.lv2) instead of the build's bundles.
+// (e.g. ~/.vst3/Orvex Plate.vst3 and ~/.lv2) instead of the build's bundles. JUCE's Windows
+// hosting finds nothing in a bundle folder: there the variable names the DLL inside it,
+// "Orvex Plate.vst3/Contents/x86_64-win/Orvex Plate.vst3".
 juce::String fromEnvironment (const char* name)
 {
     const auto* value = std::getenv (name);
@@ -35,9 +49,14 @@ juce::String identifier (Format format)
     {
         if (auto installed = fromEnvironment ("ORVEX_TEST_VST3_BUNDLE"); installed.isNotEmpty())
             return installed;
+       #ifdef ORVEX_VST3_BINARY
         return juce::File (ORVEX_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
+       #else
+        return {};
+       #endif
     }
 
+   #if JUCE_PLUGINHOST_LV2
     // LV2 hosting does not read LV2_PATH: load the build's LV2 folder explicitly
     // and find the plug-in by its URI.
     static const bool searched = [] {
@@ -50,6 +69,9 @@ juce::String identifier (Format format)
     }();
     juce::ignoreUnused (searched);
     return ORVEX_LV2_URI;
+   #else
+    return {};
+   #endif
 }
 } // namespace
 

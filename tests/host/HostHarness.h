@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <vector>
 
 // Loads the built plug-in the way a host does: through JUCE's plug-in format
 // classes, on the message thread.
@@ -11,6 +12,9 @@ namespace HostHarness
 enum class Format { vst3, lv2 };
 
 juce::String formatName (Format);
+
+// The formats this build hosts: the VST3 everywhere, the LV2 where JUCE hosts it (Linux).
+std::vector<Format> formats();
 
 // A freshly created instance, at the given rate and block size (not yet prepared).
 std::unique_ptr<juce::AudioPluginInstance> load (Format, double sampleRate = 48000.0, int blockSize = 512);

@@ -1,7 +1,10 @@
 #include "HostHarness.h"
 
-#include <AllocationGuard.h>
 #include <gtest/gtest.h>
+
+#if ORVEX_ALLOCATION_GUARD
+ #include <AllocationGuard.h>
+#endif
 
 using HostHarness::Format;
 
@@ -102,6 +105,7 @@ TEST (HostSeesPrograms, NoProgramsToChooseInTheVst3)
     EXPECT_EQ (plugin->getProgramName (0), "");
 }
 
+#if JUCE_PLUGINHOST_LV2
 // JUCE's LV2 hosting lists the bundle's presets as programs: the factory presets, each
 // with its name (INITIALIZE, the defaults, is not one of them).
 TEST (HostSeesPrograms, FactoryPresetsAsProgramsOfTheLv2)
@@ -117,6 +121,7 @@ TEST (HostSeesPrograms, FactoryPresetsAsProgramsOfTheLv2)
     for (auto* name : { "Classic Plate", "Dark Plate", "Lead Vocal", "Snare Crack" })
         EXPECT_TRUE (names.contains (name)) << name;
 }
+#endif
 
 // A VST3 host lists the twelve in their order and the framework's host bypass
 // after them; JUCE's LV2 host lists all thirteen sorted by name.
@@ -265,6 +270,7 @@ TEST_P (HostSees, LatencyOfOnePointFiveMilliseconds)
     }
 }
 
+#if ORVEX_ALLOCATION_GUARD // counts through glibc's hooks
 TEST_P (HostSees, ProcessesBlocksWithoutAllocatingOnTheAudioThread)
 {
     HostHarness::prepareStereo (*plugin, 48000.0, 512);
@@ -292,7 +298,8 @@ TEST_P (HostSees, ProcessesBlocksWithoutAllocatingOnTheAudioThread)
     EXPECT_EQ (watch.allocations(), 0u);
     plugin->releaseResources();
 }
+#endif
 
-INSTANTIATE_TEST_SUITE_P (Formats, HostSees, ::testing::Values (Format::vst3, Format::lv2),
+INSTANTIATE_TEST_SUITE_P (Formats, HostSees, ::testing::ValuesIn (HostHarness::formats()),
                           [] (const auto& info) { return HostHarness::formatName (info.param).toStdString(); });
 } // namespace

@@ -93,7 +93,7 @@ TEST_P (HostState, SavedStateComesBackInAFreshInstance)
         EXPECT_NEAR (restored[i], saved[i], 1.0e-6f) << fresh->getParameters()[(int) i]->getName (64);
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, HostState, ::testing::Values (Format::vst3, Format::lv2),
+INSTANTIATE_TEST_SUITE_P (Formats, HostState, ::testing::ValuesIn (HostHarness::formats()),
                           [] (const auto& info) { return HostHarness::formatName (info.param).toStdString(); });
 
 // The VST3 host state carries the plug-in's block (the framework's binary XML)

@@ -10,9 +10,11 @@ int main (int argc, char** argv)
 {
     auto home = juce::File::createTempFile ("orvex-host-home");
     home.createDirectory();
+   #ifndef _WIN32 // Windows' folders come from the Wine prefix the tests run in, in the build tree
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
+   #endif
 
     int result = 0;
     {

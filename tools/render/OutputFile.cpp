@@ -35,8 +35,11 @@ extern "C" void removePendingFiles (int signalNumber)
 int watchForInterruption (const juce::File& file)
 {
     std::call_once (handlersInstalled, [] {
-        for (auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+        for (auto signalNumber : { SIGINT, SIGTERM })
             std::signal (signalNumber, removePendingFiles);
+       #ifdef SIGHUP // not on Windows, which has no hang-up signal
+        std::signal (SIGHUP, removePendingFiles);
+       #endif
     });
 
     const auto path = file.getFullPathName();

@@ -175,9 +175,9 @@ TEST (HostSeesTexts, ValueTextsOfTheVst3)
 
     struct Case { const char* name; float value; const char* text; };
     const Case cases[] = {
-        { "Mix", 0.57f, "56%" },          { "Mix", 1.0f, "100%" },
-        { "Lowpass", 19999.9f, "19999Hz" }, { "Lowpass", 20000.0f, "Off" },
-        { "Highpass", 20.5f, "20Hz" },    { "Highpass", 20.0f, "Off" },
+        { "Mix", 0.57f, "57%" },          { "Mix", 1.0f, "100%" },
+        { "Lowpass", 19999.4f, "19999Hz" }, { "Lowpass", 20000.0f, "Off" },
+        { "Highpass", 20.6f, "21Hz" },    { "Highpass", 20.0f, "Off" },
         { "Drive", 25.5f, "50%" },        { "Drive", 50.0f, "100%" },
         { "Width", 0.0f, "0.00%" },       { "Width", 2.0f, "200.00%" },
         { "Time", 2.4f, "2.5 s" },        { "Time", 2.6f, "3 s" },

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ProcessSpec.h"
+#include "dsp/ProcessSetup.h"
 #include "dsp/Smoothed.h"
 #include "dsp/StereoSample.h"
 
@@ -15,7 +15,7 @@ struct Crossfade
 
     Smoothed active;
 
-    void prepare (const ProcessSpec&) noexcept {}
+    void prepare (const ProcessSetup&) noexcept {}
     void reset() noexcept {}
     void setTargets (const Targets& t) noexcept { active.target = t.active; }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/HarmonicShaper.h"
-#include "dsp/ProcessSpec.h"
+#include "dsp/ProcessSetup.h"
 #include "dsp/Smoothed.h"
 #include "dsp/StereoSample.h"
 #include "dsp/Tanh.h"
@@ -47,7 +47,7 @@ struct Drive
     }
 
     // The glide runs per sample at any rate; the shaper holds no state.
-    void prepare (const ProcessSpec&) noexcept {}
+    void prepare (const ProcessSetup&) noexcept {}
     // The drive's glide is left where it is.
     void reset() noexcept {}
 

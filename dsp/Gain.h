@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ProcessSpec.h"
+#include "dsp/ProcessSetup.h"
 #include "dsp/Smoothed.h"
 #include "dsp/StereoSample.h"
 
@@ -22,7 +22,7 @@ struct Gain
     }
 
     // The glide runs per sample at any rate and is left where it is by a reset.
-    void prepare (const ProcessSpec&) noexcept {}
+    void prepare (const ProcessSetup&) noexcept {}
     void reset() noexcept {}
     void setTargets (const Targets& t) noexcept { gain.target = fromDecibels (t.decibels); }
 

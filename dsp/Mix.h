@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ProcessSpec.h"
+#include "dsp/ProcessSetup.h"
 #include "dsp/Smoothed.h"
 #include "dsp/StereoSample.h"
 
@@ -23,7 +23,7 @@ struct Mix
     float dryGainFor[2] {}; // the amount and curve `dry` was last computed for
     float dry = 1.0f;
 
-    void prepare (const ProcessSpec&) noexcept {}
+    void prepare (const ProcessSetup&) noexcept {}
     void reset() noexcept {}
     void setTargets (const Targets& t) noexcept { amount.target = t.amount; }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/Delay.h"
-#include "dsp/ProcessSpec.h"
+#include "dsp/ProcessSetup.h"
 #include "dsp/Smoothed.h"
 #include "dsp/StereoSample.h"
 
@@ -18,10 +18,10 @@ struct PreDelay
     Smoothed time; // in samples
     double sampleRate = 0.0;
 
-    void prepare (const ProcessSpec& spec)
+    void prepare (const ProcessSetup& setup)
     {
-        sampleRate = spec.sampleRate;
-        line.prepare (static_cast<int> (spec.sampleRate));
+        sampleRate = setup.sampleRate;
+        line.prepare (static_cast<int> (setup.sampleRate));
     }
 
     void reset() noexcept { line.reset(); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ProcessSpec.h"
+#include "dsp/ProcessSetup.h"
 #include "dsp/StereoSample.h"
 
 #include <algorithm>
@@ -80,9 +80,9 @@ struct SVF
     }
 
     // The rate the cutoff is taken against; the cutoff is set again by the next setCutoff.
-    void prepare (const ProcessSpec& spec) noexcept
+    void prepare (const ProcessSetup& setup) noexcept
     {
-        sampleRate = static_cast<float> (spec.sampleRate);
+        sampleRate = static_cast<float> (setup.sampleRate);
         reset();
     }
 

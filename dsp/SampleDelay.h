@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ProcessSpec.h"
+#include "dsp/ProcessSetup.h"
 #include "dsp/StereoSample.h"
 
 #include <cstddef>
@@ -17,9 +17,9 @@ struct SampleDelay
     std::size_t delay = 0;
 
     // Allocates for the delay at the rate and clears the line.
-    void prepare (const ProcessSpec& spec)
+    void prepare (const ProcessSetup& setup)
     {
-        const auto samples = static_cast<int> (spec.sampleRate * 0.001 * milliseconds);
+        const auto samples = static_cast<int> (setup.sampleRate * 0.001 * milliseconds);
         delay = samples > 0 ? static_cast<std::size_t> (samples) : 0;
         ring.assign (delay + 1, StereoSample {});
         reset();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/LinearRamp.h"
-#include "dsp/ProcessSpec.h"
+#include "dsp/ProcessSetup.h"
 #include "dsp/SVF.h"
 #include "dsp/StereoSample.h"
 
@@ -44,14 +44,14 @@ struct Tone
     SVF<StereoSample, 2, FilterType::highpass> highpass;
     LinearRamp lowpassIn, highpassIn; // 1: the filter's output, 0: its input
 
-    void prepare (const ProcessSpec& spec) noexcept
+    void prepare (const ProcessSetup& setup) noexcept
     {
         for (auto* filter : { &blocker, &highpass })
-            filter->prepare (spec);
-        lowpass.prepare (spec);
+            filter->prepare (setup);
+        lowpass.prepare (setup);
         blocker.setCutoff (blockerCutoff);
-        lowpassIn.prepare ((float) spec.sampleRate, fadeSeconds);
-        highpassIn.prepare ((float) spec.sampleRate, fadeSeconds);
+        lowpassIn.prepare ((float) setup.sampleRate, fadeSeconds);
+        highpassIn.prepare ((float) setup.sampleRate, fadeSeconds);
         settled = false;
         reset();
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ProcessSpec.h"
+#include "dsp/ProcessSetup.h"
 #include "dsp/Smoothed.h"
 #include "dsp/StereoSample.h"
 
@@ -14,7 +14,7 @@ struct Width
 
     Smoothed amount;
 
-    void prepare (const ProcessSpec&) noexcept {}
+    void prepare (const ProcessSetup&) noexcept {}
     // Starts again from mono: the next block's width comes in over the glide.
     void reset() noexcept { amount = {}; }
     void setTargets (const Targets& t) noexcept { amount.target = t.amount; }

@@ -59,9 +59,9 @@ ReverbCore::Rate ReverbCore::rateFor (double hostRate, double bankFactor) noexce
     return core;
 }
 
-void ReverbCore::prepare (const ProcessSpec& spec, std::shared_ptr<const ImpulseResponseBank> bank)
+void ReverbCore::prepare (const ProcessSetup& setup, std::shared_ptr<const ImpulseResponseBank> bank)
 {
-    const double hostRate = spec.sampleRate;
+    const double hostRate = setup.sampleRate;
     responses = std::move (bank);
     coreRate = rateFor (hostRate, responses != nullptr ? responses->rateFactor() : 0.0);
 

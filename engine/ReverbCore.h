@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/NonUniformConvolution.h"
-#include "dsp/ProcessSpec.h"
+#include "dsp/ProcessSetup.h"
 #include "dsp/StereoSample.h"
 #include "dsp/Vibrato.h"
 #include "engine/ImpulseResponseBank.h"
@@ -83,7 +83,7 @@ public:
         float plate, time; // raw values: truncated and held inside the catalogue
     };
 
-    void prepare (const ProcessSpec& spec, std::shared_ptr<const ImpulseResponseBank> bank);
+    void prepare (const ProcessSetup& setup, std::shared_ptr<const ImpulseResponseBank> bank);
     // Silent history and output; a switch in progress is completed at once.
     void reset() noexcept;
 

@@ -27,24 +27,24 @@ float sanitised (float x) noexcept
 
 void ReverbEngine::prepare (double rate, int maximumBlockSize, std::shared_ptr<const ImpulseResponseBank> bank)
 {
-    const ProcessSpec processSpec { rate, maximumBlockSize };
-    reverb.prepare (processSpec, bank != nullptr ? std::move (bank) : ImpulseResponseBank::shared (rate));
+    const ProcessSetup setup { rate, maximumBlockSize };
+    reverb.prepare (setup, bank != nullptr ? std::move (bank) : ImpulseResponseBank::shared (rate));
 
     // From 80 kHz the core's input and output are band-limited at its Nyquist frequency.
     for (auto* filter : { &antiAlias, &antiImage })
     {
-        filter->prepare (processSpec);
+        filter->prepare (setup);
         filter->setCutoff (static_cast<float> (0.5 * reverb.rate().rate));
     }
-    inputGain.prepare (processSpec);
-    width.prepare (processSpec);
-    drive.prepare (processSpec);
-    tone.prepare (processSpec);
-    preDelay.prepare (processSpec);
-    dryDelay.prepare (processSpec);
-    mix.prepare (processSpec);
-    outputGain.prepare (processSpec);
-    bypass.prepare (processSpec);
+    inputGain.prepare (setup);
+    width.prepare (setup);
+    drive.prepare (setup);
+    tone.prepare (setup);
+    preDelay.prepare (setup);
+    dryDelay.prepare (setup);
+    mix.prepare (setup);
+    outputGain.prepare (setup);
+    bypass.prepare (setup);
     prepared = true;
 }
 

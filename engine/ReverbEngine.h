@@ -5,7 +5,7 @@
 #include "dsp/Gain.h"
 #include "dsp/Mix.h"
 #include "dsp/PreDelay.h"
-#include "dsp/ProcessSpec.h"
+#include "dsp/ProcessSetup.h"
 #include "dsp/SampleDelay.h"
 #include "dsp/SVF.h"
 #include "dsp/StereoSample.h"

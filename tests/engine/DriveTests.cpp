@@ -27,7 +27,7 @@ struct DriveStage
 DriveStage preparedDrive (float sampleRate, float driveValue)
 {
     DriveStage stage;
-    const ProcessSpec spec { sampleRate, 64 };
+    const ProcessSetup spec { sampleRate, 64 };
     stage.drive.prepare (spec);
     stage.tone.prepare (spec);
     stage.drive.setTargets ({ driveValue });

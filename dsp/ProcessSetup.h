@@ -1,7 +1,7 @@
 #pragma once
 
 // What every stage is prepared with: the rate it runs at and the longest run it is given.
-struct ProcessSpec
+struct ProcessSetup
 {
     double sampleRate = 0.0;
     int maximumBlockSize = 0;

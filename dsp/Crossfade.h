@@ -4,6 +4,8 @@
 #include "dsp/Smoothed.h"
 #include "dsp/StereoSample.h"
 
+namespace orvex
+{
 // Glides between the untouched input (active 0) and the processed signal
 // (active 1). The processing keeps running underneath either way.
 struct Crossfade
@@ -31,3 +33,4 @@ struct Crossfade
             processedSamples[i] = processed (processedSamples[i], input[i]);
     }
 };
+} // namespace orvex

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace orvex
+{
 // A two-channel fractional delay with third-order Lagrange interpolation.
 // Per sample the pair is pushed, then both channels are read at `delay`
 // samples (0 returns the pair just pushed). Requests are limited to
@@ -132,3 +134,4 @@ private:
         return tap (0) * t.c1 + t.fraction * (tap (1) * t.c2 + tap (2) * t.c3 + tap (3) * t.c4);
     }
 };
+} // namespace orvex

@@ -11,6 +11,8 @@
 #include <cassert>
 #include <cmath>
 
+namespace orvex
+{
 // Soft saturation followed by the harmonic shaper, and the level compensation that falls
 // as the drive rises, handed on per sample: the tone stage applies it after the DC
 // blocker that removes the shaper's offset (Tone.h). `drive` runs from 1 to 50.
@@ -83,3 +85,4 @@ struct Drive
         }
     }
 };
+} // namespace orvex

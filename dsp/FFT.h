@@ -8,6 +8,8 @@
 
 #include <fftw3.h>
 
+namespace orvex
+{
 // Alignment of every buffer handed to FFT: a cache line, enough for any SIMD
 // width the transforms or the accumulation loop may use.
 inline constexpr std::size_t fftAlignment = 64;
@@ -246,3 +248,4 @@ private:
     AlignedBlock<N> time {}; // only for planning
     AlignedBlock<N + 2> interleaved {};
 };
+} // namespace orvex

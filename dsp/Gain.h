@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace orvex
+{
 // A smoothed linear gain, set in decibels.
 struct Gain
 {
@@ -34,3 +36,4 @@ struct Gain
             samples[i] = processed (samples[i]);
     }
 };
+} // namespace orvex

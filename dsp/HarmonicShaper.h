@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+namespace orvex
+{
 // Adds a fixed series of harmonics to a signal in [-1, 1]: the sum of
 // Chebyshev polynomials T1..T25 of the input, weighted by the levels below
 // and, for even and odd orders, by the two parity weights. A full-scale cosine
@@ -90,3 +92,4 @@ struct HarmonicShaper
 private:
     const Curve* values = &curve();
 };
+} // namespace orvex

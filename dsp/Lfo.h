@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace orvex
+{
 // A sine low-frequency oscillator scaled by a smoothed `amplitude`. The phase is
 // counted in cycles and kept in (-0.5, 0.5].
 struct Lfo
@@ -51,3 +53,4 @@ struct Lfo
         return out;
     }
 };
+} // namespace orvex

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace orvex
+{
 // Moves from 0 to 1 and back in a straight line over a set time, and lands on both ends
 // exactly: a signal weighted by it is wholly in or wholly out once the ramp rests. (A
 // glide that approaches its end, as Smoothed does, keeps a trace of the signal forever.)
@@ -27,3 +29,4 @@ struct LinearRamp
         return current;
     }
 };
+} // namespace orvex

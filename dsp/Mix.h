@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace orvex
+{
 // Wet/dry mix: the wet gain rises linearly with `amount`, the dry gain falls
 // along an exponential curve of curvature `curve` that stays near 1 for most
 // of the range (1 at 0, 0.976 at 0.3, 0.924 at 0.5, 0 at 1).
@@ -51,3 +53,4 @@ struct Mix
             wet[i] = processed (wet[i], dryInput[i]);
     }
 };
+} // namespace orvex

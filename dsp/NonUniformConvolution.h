@@ -11,6 +11,8 @@
 
 #include "SlicedFFT.h"
 
+namespace orvex
+{
 // Non-uniformly partitioned overlap-add FFT convolver for long kernels, one
 // channel, one sample in and one sample out (or blocks of any length). The
 // output lags the exact linear convolution by firstPartition - 1 samples, as a
@@ -696,3 +698,4 @@ private:
     Incoming incoming;
     Request requested;
 };
+} // namespace orvex

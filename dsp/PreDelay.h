@@ -5,6 +5,8 @@
 #include "dsp/Smoothed.h"
 #include "dsp/StereoSample.h"
 
+namespace orvex
+{
 // A delay of up to one second whose time slides toward its target one smoothing step per
 // sample, so a change bends the pitch briefly instead of jumping.
 struct PreDelay
@@ -43,3 +45,4 @@ struct PreDelay
             samples[i] = processed (samples[i]);
     }
 };
+} // namespace orvex

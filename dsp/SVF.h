@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 
+namespace orvex
+{
 enum class FilterType
 {
     lowpass = 0,
@@ -195,5 +197,4 @@ private:
             return out;
     }
 };
-
-
+} // namespace orvex

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace orvex
+{
 // A two-channel delay by a whole number of samples: the pair pushed `delay` samples
 // ago, exactly, with no interpolation. The latency-compensated paths (dry signal,
 // bypass) use it, so that they line up with the host's compensation to the sample.
@@ -44,3 +46,4 @@ struct SampleDelay
             samples[i] = processed (samples[i]);
     }
 };
+} // namespace orvex

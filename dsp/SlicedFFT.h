@@ -18,6 +18,8 @@
 
 #include "FFT.h"
 
+namespace orvex
+{
 // Zero-initialised floats aligned to fftAlignment, of a size chosen at run
 // time. Allocates only at construction.
 class AlignedFloats
@@ -518,3 +520,4 @@ private:
     fftwf_plan rowForward = nullptr, rowBackward = nullptr;
     fftwf_plan columnForward = nullptr, columnBackward = nullptr;
 };
+} // namespace orvex

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace orvex
+{
 // A continuously variable control: the block start writes `target`, and every
 // sample `next()` moves `current` one hundredth of the remaining distance.
 // The difference is taken in single precision, the step in double precision,
@@ -37,3 +39,4 @@ struct Smoothed
     float restingAt = std::numeric_limits<float>::quiet_NaN();
     float restingFor = std::numeric_limits<float>::quiet_NaN();
 };
+} // namespace orvex

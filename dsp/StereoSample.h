@@ -1,5 +1,7 @@
 #pragma once
 
+namespace orvex
+{
 // A left/right pair of samples. Every stage of the engine passes both channels
 // together; all arithmetic is element-wise. With GCC and Clang the two lanes
 // are computed in one vector operation (the same IEEE operations per lane as
@@ -37,3 +39,4 @@ struct StereoSample
     StereoSample& operator*= (StereoSample b) noexcept { return *this = *this * b; }
     StereoSample& operator*= (float s) noexcept { return *this = *this * s; }
 };
+} // namespace orvex

@@ -14,6 +14,8 @@ extern "C" __m128 _ZGVbN4v_tanhf (__m128) noexcept;
 #endif
 #endif
 
+namespace orvex
+{
 // The hyperbolic tangent of both channels. With glibc's vector math library
 // (x86-64) both lanes are computed by one call, within about one unit in the
 // last place like the scalar function, at a third of the cost of two scalar
@@ -48,3 +50,4 @@ inline void tanhInPlace (StereoSample* x, int n) noexcept
     for (; i < n; ++i)
         x[i] = tanh (x[i]);
 }
+} // namespace orvex

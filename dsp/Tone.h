@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace orvex
+{
 // What follows the drive's saturation: its DC blocker and its level compensation (the
 // makeup gain the drive hands over per sample), then the tone controls' lowpass and
 // highpass. The three filters run as one pipelined kernel: the blocker on sample t beside
@@ -180,3 +182,4 @@ private:
 #endif
     }
 };
+} // namespace orvex

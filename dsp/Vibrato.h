@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 
+namespace orvex
+{
 // A short delay whose length a slow sine swings around `centre`, giving the
 // reverb tail a gentle pitch drift. Both channels share the same delay.
 struct Vibrato
@@ -47,7 +49,7 @@ struct Vibrato
         line.delay = centre + lead;
     }
 
-    // The same as processed() sample by sample.
+    // The LFO read once per sample, the delays for a run worked out side by side.
     void process (StereoSample* samples, int numSamples) noexcept
     {
         constexpr int run = 64;
@@ -60,11 +62,5 @@ struct Vibrato
             line.process (samples + start, delays.data(), n);
         }
     }
-
-    StereoSample processed (StereoSample a) noexcept
-    {
-        const double m = lfo.processed();
-        line.delay = static_cast<float> (m) + (centre + lead);
-        return line.processed (a);
-    }
 };
+} // namespace orvex

@@ -4,6 +4,8 @@
 #include "dsp/Smoothed.h"
 #include "dsp/StereoSample.h"
 
+namespace orvex
+{
 // Scales the side signal of a pair: 0 mono, 1 unchanged, 2 doubled side.
 struct Width
 {
@@ -32,3 +34,4 @@ struct Width
             samples[i] = processed (samples[i]);
     }
 };
+} // namespace orvex

@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+using namespace orvex;
+
 namespace
 {
 constexpr double sampleRate = 48000.0;

@@ -23,6 +23,8 @@
 #include <random>
 #include <vector>
 
+using namespace orvex;
+
 namespace
 {
 using namespace bench;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace orvex;
+
 namespace
 {
 constexpr std::size_t B = 512;

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+using namespace orvex;
+
 namespace
 {
 constexpr std::size_t size = 1024;

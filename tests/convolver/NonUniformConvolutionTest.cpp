@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+using namespace orvex;
+
 namespace
 {
 using Signal = std::vector<float>;

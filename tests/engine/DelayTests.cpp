@@ -9,6 +9,8 @@
 
 #include <vector>
 
+using namespace orvex;
+
 namespace
 {
 // Pushes an impulse (left 1, right -1) followed by silence and returns the

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+using namespace orvex;
+
 namespace
 {
 // The drive as the engine runs it: the saturation, then the DC blocker and the makeup in
@@ -39,14 +41,23 @@ DriveStage preparedDrive (float sampleRate, float driveValue)
 constexpr double pi = 3.141592653589793;
 } // namespace
 
-TEST (Drive, MakeupGain)
+// The makeup follows the drive so that a quiet signal keeps its level (+0.15 dB at the
+// lowest drive) until the makeup reaches its floor of 0.2 near drive 35; above, the
+// level rises with the drive.
+TEST (Drive, QuietSignalKeepsItsLevelUntilTheMakeupFloor)
 {
-    EXPECT_NEAR (Drive::makeupGain (1.0), 6.993007, 1e-6);
-    EXPECT_NEAR (Drive::makeupGain (35.085), 0.2, 1e-6);
-    // The floor takes over from just above 35.085.
-    EXPECT_EQ (Drive::makeupGain (35.0851), 0.2);
-    EXPECT_EQ (Drive::makeupGain (50.0), 0.2);
-    EXPECT_GT (Drive::makeupGain (35.0), 0.2);
+    const struct
+    {
+        float drive;
+        double gainDb;
+    } cases[] = { { 1.0f, 0.15 }, { 5.0f, 0.17 }, { 20.0f, 0.18 }, { 35.0f, 0.18 }, { 42.0f, 1.75 }, { 50.0f, 3.26 } };
+    for (const auto& c : cases)
+    {
+        auto drive = preparedDrive (48000.0f, c.drive);
+        const double gain = SignalMeasure::sineGainDb ([&drive] (float x) { return drive.processed (StereoSample { x, x } * 0.002f).left / 0.002f; },
+                                                       1000.0, 48000.0);
+        EXPECT_NEAR (gain, c.gainDb, 0.03) << "drive " << c.drive;
+    }
 }
 
 TEST (Drive, ShaperAddsTheTabulatedHarmonicsToAFullScaleCosine)
@@ -95,14 +106,6 @@ TEST (Drive, SilenceStartsAtTheBlockerSteadyState)
     // Without the seed the blocker starts from the full offset.
     drive.tone.blocker.reset();
     EXPECT_LT (drive.tone.blocker.processed (offset).left, -0.17f);
-}
-
-TEST (Drive, LowestDriveRaisesAQuietSignalByAFractionOfADecibel)
-{
-    auto drive = preparedDrive (48000.0f, 1.0f);
-    const double gain = SignalMeasure::sineGainDb ([&drive] (float x) { return drive.processed (StereoSample { x, x } * 0.002f).left / 0.002f; },
-                                                   1000.0, 48000.0);
-    EXPECT_NEAR (gain, 0.15, 0.02);
 }
 
 TEST (Drive, HighDriveIsCompensated)

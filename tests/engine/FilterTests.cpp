@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+using namespace orvex;
+
 namespace
 {
 using Lowpass = SVF<StereoSample, 2, FilterType::lowpass>;

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+using namespace orvex;
+
 // A jump's step response: a time constant of 99.5 samples (1 - 1/e of the way between the
 // 99th and the 100th step, 99 % after 459 steps, not 458), rising without overshoot, and
 // coming to rest where a hundredth of the distance left no longer moves a float.

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace orvex;
+
 namespace
 {
 Vibrato makeVibrato (double sampleRate)
@@ -15,62 +17,68 @@ Vibrato makeVibrato (double sampleRate)
     vibrato.prepare (static_cast<float> (sampleRate), static_cast<int> (sampleRate));
     return vibrato;
 }
+
+// The vibrato's delay as heard: an impulse every `spacing` samples, and for each the
+// centre of gravity of what comes out. Third-order Lagrange taps reproduce a straight
+// line exactly, so the centroid of one impulse's four taps is the delay it was read at.
+std::vector<double> measuredDelays (Vibrato& vibrato, int impulses, int spacing = 2048)
+{
+    std::vector<double> delays;
+    std::vector<StereoSample> block ((size_t) spacing);
+    double weighted = 0.0, sum = 0.0;
+    for (int k = 0; k < impulses; ++k)
+    {
+        std::fill (block.begin(), block.end(), StereoSample {});
+        block[0] = { 1.0f, 1.0f };
+        vibrato.process (block.data(), spacing);
+        // The delay is ~1000 samples, so an impulse's taps come out within the same block.
+        weighted = sum = 0.0;
+        for (int n = 0; n < spacing; ++n)
+        {
+            weighted += n * (double) block[(size_t) n].left;
+            sum += block[(size_t) n].left;
+        }
+        delays.push_back (weighted / sum);
+    }
+    return delays;
+}
 } // namespace
 
 TEST (Vibrato, DelaySwingsAroundTheCentreAt48kHz)
 {
     auto vibrato = makeVibrato (48000.0);
     vibrato.setBlockTargets (48000.0, true);
-    EXPECT_NEAR (vibrato.centre, 981.6f, 1e-3f);
-    EXPECT_NEAR (vibrato.lfo.amplitude.target, 19.632f, 1e-4f);
+    measuredDelays (vibrato, 3); // the depth fades in
 
-    for (int n = 0; n < 5000; ++n) // the depth fades in
-        vibrato.processed ({});
-
-    float lowest = 1.0e9f, highest = 0.0f;
+    // 20.45 ms, swinging 0.409 ms either way at 0.635 Hz.
+    const auto delays = measuredDelays (vibrato, 80);
+    const auto [lowest, highest] = std::minmax_element (delays.begin(), delays.end());
+    EXPECT_NEAR (*lowest, 961.97, 0.1);
+    EXPECT_NEAR (*highest, 1001.23, 0.1);
+    const double centre = 981.6;
     std::vector<double> upwardCrossings;
-    float previous = vibrato.line.delay;
-    for (int n = 0; n < 160000; ++n)
-    {
-        vibrato.processed ({});
-        const float d = vibrato.line.delay;
-        lowest = std::min (lowest, d);
-        highest = std::max (highest, d);
-        if (previous < vibrato.centre && d >= vibrato.centre)
-            upwardCrossings.push_back (n - (d - vibrato.centre) / (d - previous));
-        previous = d;
-    }
-    EXPECT_NEAR (lowest, 961.968f, 2e-3f);
-    EXPECT_NEAR (highest, 1001.232f, 2e-3f);
+    for (size_t k = 1; k < delays.size(); ++k)
+        if (delays[k - 1] < centre && delays[k] >= centre)
+            upwardCrossings.push_back (2048.0 * ((double) k - (delays[k] - centre) / (delays[k] - delays[k - 1])));
     ASSERT_GE (upwardCrossings.size(), 2u);
-    // 1 / 0.635 s, give or take the rounding of the single-precision phase (0.05 %).
-    EXPECT_NEAR (upwardCrossings[1] - upwardCrossings[0], 75590.6, 38.0);
+    EXPECT_NEAR (upwardCrossings[1] - upwardCrossings[0], 48000.0 / 0.635, 40.0);
 }
 
-TEST (Vibrato, ModulateOffHoldsThePhase)
+TEST (Vibrato, ModulateOffHoldsTheDelayWhereItIs)
 {
     auto vibrato = makeVibrato (48000.0);
     vibrato.setBlockTargets (48000.0, false);
-    for (int n = 0; n < 20000; ++n)
-    {
-        vibrato.processed ({});
-        ASSERT_EQ (vibrato.line.delay, vibrato.centre) << n;
-    }
-    EXPECT_EQ (vibrato.lfo.phase, 0.0f);
+    for (const double d : measuredDelays (vibrato, 10))
+        ASSERT_NEAR (d, 981.6, 1e-3);
 
     // Running, then stopped: the delay stays at its last offset, not the centre.
     vibrato.setBlockTargets (48000.0, true);
-    for (int n = 0; n < 10000; ++n)
-        vibrato.processed ({});
+    measuredDelays (vibrato, 5);
     vibrato.setBlockTargets (48000.0, false);
-    vibrato.processed ({});
-    const float held = vibrato.line.delay;
-    const float phase = vibrato.lfo.phase;
-    EXPECT_GT (held - vibrato.centre, 1.0f);
-    for (int n = 0; n < 1000; ++n)
-        vibrato.processed ({});
-    EXPECT_EQ (vibrato.lfo.phase, phase);
-    EXPECT_NEAR (vibrato.line.delay, held, 1e-3f);
+    const auto held = measuredDelays (vibrato, 10);
+    EXPECT_GT (held.front() - 981.6, 1.0);
+    for (const double d : held)
+        ASSERT_NEAR (d, held.front(), 1e-3);
 }
 
 TEST (Lfo, PhaseWrapsOnlyAboveOneHalf)

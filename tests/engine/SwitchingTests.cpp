@@ -2,6 +2,7 @@
 #include "tests/engine/SignalMeasure.h"
 
 using namespace EngineTest;
+using orvex::StereoSample;
 using orvex::ImpulseResponseBank;
 using orvex::ReverbCore;
 

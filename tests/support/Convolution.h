@@ -9,6 +9,8 @@
 
 #include "dsp/FFT.h"
 
+namespace orvex
+{
 // Uniformly partitioned overlap-add FFT convolver, one sample in, one sample
 // out. The kernel is N partitions of B samples; each block of B input samples
 // is transformed (zero-padded to 2B) and kept in a ring of the last N input
@@ -193,3 +195,4 @@ private:
     std::size_t accumulated = 0;                // terms 1 .. accumulated are in pending
     std::array<Spectrum, N> kernel {};          // kernel partition spectra
 };
+} // namespace orvex

@@ -6,18 +6,17 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace orvex
 {
 namespace
 {
-constexpr int entryLength = partitionSize * responsePartitions; // 353,280 samples
 // The Lagrange interpolator's output lags its input by this many samples.
 constexpr int interpolatorDelay = 2;
 
@@ -53,21 +52,54 @@ namespace
 // The largest frame, in bytes, that JUCE's WAV reader can read.
 constexpr juce::int64 largestReadableFrame = 480 * 3 * 4;
 
+// JUCE's WAV reader allocates every chunk before the audio at the size its header claims
+// (gigabytes, from four bytes) and loops over what a cue chunk claims to hold. Such a file
+// does not decode: every chunk before the data must fit the bytes there are. The data chunk
+// itself may claim more (the reader gives zeros past the bytes, and `frames` below is bounded).
+bool chunksFitTheBytes (const char* data, int size) noexcept
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
+    const auto word = [bytes] (int at) { return (std::uint32_t) bytes[at] | (std::uint32_t) bytes[at + 1] << 8
+                                                | (std::uint32_t) bytes[at + 2] << 16 | (std::uint32_t) bytes[at + 3] << 24; };
+    if (size < 12 || (std::memcmp (data, "RIFF", 4) != 0 && std::memcmp (data, "RF64", 4) != 0)
+        || std::memcmp (data + 8, "WAVE", 4) != 0)
+        return true; // not a WAV file: the reader says so itself
+    for (juce::int64 at = 12; at + 8 <= size;)
+    {
+        if (std::memcmp (data + at, "data", 4) == 0)
+            return true;
+        const juce::int64 length = word ((int) at + 4);
+        if (length > size - (at + 8))
+            return false;
+        at += 8 + length + (length & 1);
+    }
+    return true;
+}
+
+// No entry runs longer than this at the bank's rate (the longest recording lasts 8.62 s).
+constexpr double longestEntrySeconds = 16.0;
+
 // Largest sample magnitude a recording may hold; far above any real response, far below
 // what the interpolator's arithmetic could overflow.
 constexpr float maxSampleMagnitude = 1.0e6f;
 
 // Decodes a stereo WAV recording and resamples it by the ratio r = file rate / fs * factor
-// with a fresh 5-point Lagrange interpolator per channel; the first M = L / r samples (at most
-// the entry's length) go into the entries, the rest of each entry is zeroed. At r = 1 an entry
-// is the recording delayed by the interpolator's two samples. Returns false, leaving the
-// entries untouched, when the bytes are not a WAV file this can decode.
+// with a fresh 5-point Lagrange interpolator per channel, fed zeros past the recording's end:
+// the entry holds M = L / r + 2 samples, the whole recording behind the interpolator's delay
+// of two. At r = 1 an entry is the recording delayed by those two samples. Returns false,
+// leaving the entry untouched, when the bytes are not a WAV file this can decode.
 } // namespace
 
-bool ImpulseResponseBank::decode (const char* data, int size, double fs, double factor,
-                                  ImpulseResponse& left, ImpulseResponse& right)
+std::size_t ImpulseResponseBank::entryLength (double frames, double ratio) noexcept
 {
-    if (data == nullptr || size <= 0)
+    const double resampled = frames / ratio;
+    return (resampled > 0.0 ? (std::size_t) resampled : 0) + interpolatorDelay;
+}
+
+bool ImpulseResponseBank::decode (const char* data, int size, double fs, double factor, Response& entry)
+{
+    if (data == nullptr || size <= 0 || ! (fs > 0.0) || ! std::isfinite (fs) || ! (factor >= 1.0)
+        || ! chunksFitTheBytes (data, size))
         return false;
 
     auto stream = std::make_unique<juce::MemoryInputStream> (data, (size_t) size, false);
@@ -89,16 +121,12 @@ bool ImpulseResponseBank::decode (const char* data, int size, double fs, double 
         return false;
 
     const double ratio = fileRate / fs * factor;
-    const double resampledLength = (double) reader->lengthInSamples / ratio;
-    // Samples past the entry's end would be cut anyway, so they are never computed.
-    const int produced = resampledLength >= (double) entryLength ? entryLength
-                       : resampledLength > 0.0                    ? (int) resampledLength
-                                                                  : 0;
-
-    // Input the interpolator can pull for those samples, bounded by what the bytes can hold
-    // (a damaged header may claim far more frames than the data has).
-    const auto wanted = (juce::int64) std::ceil ((double) produced * ratio) + 4;
-    const int frames = (int) std::max<juce::int64> (0, std::min ({ reader->lengthInSamples, wanted, (juce::int64) size }));
+    // Input bounded by the frames the bytes can hold (a damaged header may claim far more
+    // than the data has: the reader gives zeros past the data).
+    const auto bytesPerFrame = std::max<juce::int64> (1, channels * (juce::int64) reader->bitsPerSample / 8);
+    const int frames = (int) std::max<juce::int64> (0, std::min (reader->lengthInSamples, (juce::int64) size / bytesPerFrame));
+    // A recording whose header claims a tiny rate would otherwise ask for gigabytes.
+    const auto produced = std::min (entryLength ((double) frames, ratio), (std::size_t) (longestEntrySeconds * fs / factor));
 
     juce::AudioBuffer<float> buffer (2, std::max (frames, 1));
     buffer.clear();
@@ -115,118 +143,85 @@ bool ImpulseResponseBank::decode (const char* data, int size, double fs, double 
                 return false;
     }
 
+    Response decoded;
     for (int channel = 0; channel < 2; ++channel)
     {
-        auto& entry = channel == 0 ? left : right;
+        auto& samples = channel == 0 ? decoded.left : decoded.right;
+        samples.assign (produced, 0.0f);
         const float* input = buffer.getReadPointer (channel);
-        int available = frames;
-        int remaining = produced;
         if (ratio == 1.0)
         {
             // What the interpolator gives at this ratio, without its arithmetic: the
             // recording two samples late (most rates the bank is made at land here).
-            float* samples = entry[0].data();
-            std::fill_n (samples, (std::size_t) entryLength, 0.0f);
-            const int copied = std::max (0, std::min (produced - interpolatorDelay, available));
-            std::copy_n (input, copied, samples + interpolatorDelay);
+            std::copy_n (input, frames, samples.data() + interpolatorDelay);
             continue;
         }
+        // Past the recording's end the interpolator feeds itself zeros (and reads the buffer's
+        // single zero when there are no frames at all).
         juce::Interpolators::Lagrange interpolator;
-
-        // Partition by partition; the interpolator carries its state across the calls, and
-        // beyond the decoded input it is fed zeros rather than reading past the buffer (it
-        // takes one sample even when told none are left, hence the single zero).
-        static const float zero = 0.0f;
-        for (auto& partition : entry)
-        {
-            const int count = std::min (remaining, partitionSize);
-            if (count > 0)
-            {
-                const bool exhausted = available == 0;
-                const int used = interpolator.process (ratio, exhausted ? &zero : input, partition.data(), count,
-                                                       exhausted ? 1 : available, 0);
-                if (! exhausted)
-                {
-                    input += std::min (used, available);
-                    available = std::max (0, available - used);
-                }
-                remaining -= count;
-            }
-            std::fill (partition.begin() + count, partition.end(), 0.0f);
-        }
+        interpolator.process (ratio, input, samples.data(), (int) produced, frames, 0);
     }
+    entry = std::move (decoded);
     return true;
 }
 
-ImpulseResponseBank::ImpulseResponseBank (double fs, int numThreads) : entries ((size_t) catalogue::numRecordings)
+ImpulseResponseBank::ImpulseResponseBank (double fs)
+    : rate (fs), factor (rateFactorFor (fs))
 {
-    if (numThreads <= 0)
-        numThreads = (int) std::clamp (std::thread::hardware_concurrency(), 1u, 4u);
-
-    const double wantedFactor = rateFactorFor (fs);
-    auto decodeEntry = [&] (int i)
-    {
-        const auto r = recording (i);
-        auto& entry = entries[(size_t) i];
-        return decode (r.data, r.size, fs, wantedFactor, entry.left, entry.right);
-    };
-
-    std::atomic<bool> anyDecoded { false };
-    if (numThreads <= 1)
-    {
-        for (int i = 0; i < catalogue::numRecordings; ++i)
-            if (decodeEntry (i))
-                anyDecoded = true;
-    }
-    else
-    {
-        // Each recording fills its own entry, so the threads share nothing but the job
-        // counter; the longest recordings go first to keep the threads busy to the end.
-        std::array<int, catalogue::numRecordings> order;
-        for (int i = 0; i < catalogue::numRecordings; ++i)
-            order[(size_t) i] = i;
-        std::stable_sort (order.begin(), order.end(), [] (int a, int b) { return recording (a).size > recording (b).size; });
-
-        std::atomic<size_t> next { 0 };
-        auto work = [&]
-        {
-            for (size_t job = next++; job < order.size(); job = next++)
-                if (decodeEntry (order[job]))
-                    anyDecoded = true;
-        };
-
-        std::vector<std::thread> helpers;
-        try
-        {
-            for (int t = 1; t < numThreads; ++t)
-                helpers.emplace_back (work);
-        }
-        catch (...)
-        {
-            // No more threads to be had: the ones running and this one share the work.
-        }
-        work();
-        for (auto& helper : helpers)
-            helper.join();
-    }
-
-    if (anyDecoded)
-        factor = wantedFactor;
+    const double ratio = catalogue::recordingRate / fs * factor;
+    for (const auto& plate : catalogue::recordingFrames)
+        for (int frames : plate)
+            longest = std::max (longest, entryLength (frames, ratio));
 }
 
-std::shared_ptr<const ImpulseResponseBank> ImpulseResponseBank::shared (double sampleRate)
+ImpulseResponseBank::~ImpulseResponseBank() = default;
+
+const Response* ImpulseResponseBank::find (int plate, int time) const noexcept
 {
-    // Holders keep a bank alive; the registry only finds it. The lock is held while
-    // decoding, so instances prepared at once at the same rate decode once.
+    return published[index (plate, time)].load (std::memory_order_acquire);
+}
+
+const Response* ImpulseResponseBank::load (int plate, int time)
+{
+    if (const auto* entry = find (plate, time))
+        return entry;
+    const std::scoped_lock hold (decoding);
+    auto& slot = owned[index (plate, time)];
+    if (slot == nullptr)
+    {
+        const auto r = recording (catalogue::recordingIndex (plate, time));
+        auto entry = std::make_unique<Response>();
+        if (! decode (r.data, r.size, rate, factor, *entry))
+            return nullptr;
+        slot = std::move (entry);
+        published[index (plate, time)].store (slot.get(), std::memory_order_release);
+    }
+    return slot.get();
+}
+
+Response& ImpulseResponseBank::writable (int plate, int time)
+{
+    if (load (plate, time) == nullptr)
+    {
+        const std::scoped_lock hold (decoding);
+        owned[index (plate, time)] = std::make_unique<Response>();
+        published[index (plate, time)].store (owned[index (plate, time)].get(), std::memory_order_release);
+    }
+    return *owned[index (plate, time)];
+}
+
+std::shared_ptr<ImpulseResponseBank> ImpulseResponseBank::shared (double sampleRate)
+{
+    // Holders keep a bank alive; the registry only finds it.
     static std::mutex lock;
-    static std::map<double, std::weak_ptr<const ImpulseResponseBank>> banks;
+    static std::map<double, std::weak_ptr<ImpulseResponseBank>> banks;
 
     const std::scoped_lock hold (lock);
     auto& slot = banks[sampleRate];
     if (auto bank = slot.lock())
         return bank;
 
-    auto bank = std::make_shared<const ImpulseResponseBank> (sampleRate);
+    auto bank = std::make_shared<ImpulseResponseBank> (sampleRate);
     slot = bank;
     // Rates no longer in use leave no empty slots behind.
     for (auto it = banks.begin(); it != banks.end();)

@@ -36,8 +36,6 @@ using coreSwitch::tailSpread;
 constexpr std::size_t headPhase[2] = { 0, 256 };
 std::size_t tailPhase (std::size_t first, int channel) noexcept { return first / 8 + static_cast<std::size_t> (channel) * first / 2; }
 
-static_assert (sizeof (ImpulseResponse) == responsePartitions * partitionSize * sizeof (float),
-               "a response is read as one run of samples");
 } // namespace
 
 ReverbCore::Rate ReverbCore::rateFor (double hostRate, double bankFactor) noexcept
@@ -59,11 +57,16 @@ ReverbCore::Rate ReverbCore::rateFor (double hostRate, double bankFactor) noexce
     return core;
 }
 
-void ReverbCore::prepare (const ProcessSetup& setup, std::shared_ptr<const ImpulseResponseBank> bank)
+void ReverbCore::prepare (const ProcessSetup& setup, std::shared_ptr<ImpulseResponseBank> bank)
 {
     const double hostRate = setup.sampleRate;
     responses = std::move (bank);
     coreRate = rateFor (hostRate, responses != nullptr ? responses->rateFactor() : 0.0);
+    if (responses != nullptr)
+        loading.attach (responses);
+    else
+        loading.detach();
+    requestedIndex = -1;
 
     // The vibrato swings about its 20.45 ms centre by 0.4 ms, behind an alignment under 2,048 samples.
     vibrato.prepare (static_cast<float> (coreRate.rate), static_cast<int> (0.025 * coreRate.rate) + 4 + 2 * partitionSize * 2);
@@ -82,10 +85,14 @@ void ReverbCore::prepare (const ProcessSetup& setup, std::shared_ptr<const Impul
     const std::size_t fade = std::max<std::size_t> (fadeSamples / f, NonUniformConvolution::tick);
     for (auto* head : { &headLeft, &headRight })
         head->prepare (headLength, partitionSize, partitionSize, std::max (headSpread / f, NonUniformConvolution::tick), fade);
+    // The tails take every entry to its end: the longest one at this rate.
+    const std::size_t longest = responses != nullptr ? responses->longestLength() : headLength;
+    const std::size_t tailLength = std::max (longest, headLength + partitionSize) - headLength;
     for (auto* tail : { &tailLeft, &tailRight })
         tail->prepare (tailLength, tailFirst, std::max (largestPartition / f, tailFirst), tailSpread / f, fade);
 
     selectedLeftTaps = selectedRightTaps = nullptr;
+    selectedLength = 0;
     tailWaiting = false;
     selectedTime = -1;
     selectedPlate = -1;
@@ -106,27 +113,57 @@ void ReverbCore::reset() noexcept
     silentSinceReset = true;
 }
 
-void ReverbCore::setTargets (const Targets& targets) noexcept
+void ReverbCore::setTargets (const Targets& targets, bool mayWait) noexcept
 {
     const int t = selectionIndex (targets.time, catalogue::numTimes);
     const int p = selectionIndex (targets.plate, catalogue::numPlates);
     if ((t != selectedTime || p != selectedPlate) && responses != nullptr)
     {
-        selectedLeftTaps = responses->left (p, t)[0].data();
-        selectedRightTaps = responses->right (p, t)[0].data();
-        selectedTime = t;
-        selectedPlate = p;
-        // The heads first; the tails once the heads are in (at once for the first selection).
-        headLeft.setKernel (selectedLeftTaps, headLength);
-        headRight.setKernel (selectedRightTaps, headLength);
-        tailWaiting = true;
-        if (! headLeft.switching())
-            beginTailSwitch();
-        // Nothing has been heard since the last prepare or reset: nothing to glide from.
-        if (silentSinceReset)
-            reset();
+        // The message thread and offline rendering may wait for a decode; the audio
+        // thread asks the loader, once per selection, and looks again every block.
+        const Response* entry = responses->find (p, t);
+        if (entry == nullptr && mayWait)
+            entry = responses->load (p, t);
+        if (entry != nullptr)
+        {
+            requestedIndex = -1;
+            select (p, t, *entry);
+        }
+        else if (requestedIndex != catalogue::recordingIndex (p, t))
+        {
+            requestedIndex = catalogue::recordingIndex (p, t);
+            loading.ask (p, t);
+        }
+    }
+    else
+    {
+        requestedIndex = -1;
     }
     vibrato.setBlockTargets (coreRate.rate, targets.modulate);
+}
+
+void ReverbCore::preload (const Targets& targets)
+{
+    if (responses != nullptr)
+        responses->load (selectionIndex (targets.plate, catalogue::numPlates), selectionIndex (targets.time, catalogue::numTimes));
+}
+
+void ReverbCore::select (int p, int t, const Response& entry) noexcept
+{
+    selectedLeftTaps = entry.left.data();
+    selectedRightTaps = entry.right.data();
+    selectedLength = entry.length();
+    selectedTime = t;
+    selectedPlate = p;
+    // The heads first; the tails once the heads are in (at once for the first selection).
+    headLeft.setKernel (selectedLeftTaps, std::min (headLength, selectedLength));
+    headRight.setKernel (selectedRightTaps, std::min (headLength, selectedLength));
+    tailWaiting = true;
+    if (! headLeft.switching())
+        beginTailSwitch();
+    // Nothing has been heard since the last prepare or reset: nothing to glide from.
+    if (silentSinceReset)
+        reset();
 }
 
 bool ReverbCore::switching() const noexcept
@@ -136,8 +173,9 @@ bool ReverbCore::switching() const noexcept
 
 void ReverbCore::beginTailSwitch() noexcept
 {
-    tailLeft.setKernel (selectedLeftTaps + headLength, tailLength);
-    tailRight.setKernel (selectedRightTaps + headLength, tailLength);
+    const std::size_t length = selectedLength > headLength ? selectedLength - headLength : 0;
+    tailLeft.setKernel (selectedLeftTaps + headLength, length);
+    tailRight.setKernel (selectedRightTaps + headLength, length);
     tailWaiting = false;
 }
 

@@ -5,6 +5,7 @@
 #include "dsp/StereoSample.h"
 #include "dsp/Vibrato.h"
 #include "engine/ImpulseResponseBank.h"
+#include "engine/ResponseLoader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -54,6 +55,11 @@ static_assert (largestPartition / largestFactor >= 2 * (std::size_t) partitionSi
 // A selection made before the first sample after a prepare or reset is loaded at once:
 // made on the message thread, that takes the kernel transforms off the first callback.
 //
+// An entry no instance has decoded yet is decoded where waiting is allowed (the message
+// thread, offline rendering: the switch then starts on the same sample as if the entry had
+// been there); in real time the loader decodes it and the response playing plays on until
+// the entry is there, then the switch starts.
+//
 // Threading: prepare on the message thread; everything else on the audio thread,
 // without allocating. Tens of megabytes of convolver state: keep it on the heap.
 class ReverbCore
@@ -69,7 +75,6 @@ public:
 
     // Taps in the heads; the tails hold the rest of each response.
     static constexpr std::size_t headLength = 4 * partitionSize;
-    static constexpr std::size_t tailLength = (responsePartitions - 4) * partitionSize;
     // Samples per call of process.
     static constexpr int maxBlock = 64;
     // From a selection until the new response is wholly in, at any rate below 640 kHz, in
@@ -83,7 +88,7 @@ public:
         float plate, time; // raw values: truncated and held inside the catalogue
     };
 
-    void prepare (const ProcessSetup& setup, std::shared_ptr<const ImpulseResponseBank> bank);
+    void prepare (const ProcessSetup& setup, std::shared_ptr<ImpulseResponseBank> bank);
     // Silent history and output; a switch in progress is completed at once.
     void reset() noexcept;
 
@@ -91,7 +96,12 @@ public:
 
     // Per block: the LFO's rate and depth, and the selection to load. Before the first
     // sample after prepare or reset it may be called on the message thread.
-    void setTargets (const Targets& targets) noexcept;
+    // With mayWait, an entry not yet decoded is decoded in this call; without, the loader
+    // is asked for it and the switch starts in the first call that finds it decoded.
+    void setTargets (const Targets& targets, bool mayWait = false) noexcept;
+    // Decodes the selection's entry into the bank if no one has (any thread but the audio
+    // thread, while the audio thread may run: the core itself is not touched).
+    void preload (const Targets& targets);
 
     // Replaces up to maxBlock host-rate samples with the core's output.
     void process (StereoSample* samples, int numSamples) noexcept;
@@ -103,14 +113,19 @@ public:
     bool switching() const noexcept;
     const float* selectedLeft() const noexcept { return selectedLeftTaps; }
     const ImpulseResponseBank* bank() const noexcept { return responses.get(); }
+    // Whether a selection waits for the loader to decode its entry.
+    bool waitingForEntry() const noexcept { return requestedIndex >= 0; }
     // The tails' first partition (1,024 where the alignment delay leaves room, else 512).
     std::size_t tailFirstPartition() const noexcept { return tailFirst; }
 
 private:
     static Rate rateFor (double hostRate, double bankFactor) noexcept;
     void beginTailSwitch() noexcept;
+    void select (int plate, int time, const Response& entry) noexcept;
 
-    std::shared_ptr<const ImpulseResponseBank> responses;
+    std::shared_ptr<ImpulseResponseBank> responses;
+    ResponseLoader::Request loading;
+    int requestedIndex = -1; // the entry asked of the loader and not yet found, if any
     Rate coreRate;
 
     NonUniformConvolution headLeft, headRight, tailLeft, tailRight;
@@ -122,6 +137,7 @@ private:
     // The entry the heads have been given and the tails are waiting for, if any.
     const float* selectedLeftTaps = nullptr;
     const float* selectedRightTaps = nullptr;
+    std::size_t selectedLength = 0;
     bool tailWaiting = false;
     int selectedPlate = -1;
     int selectedTime = -1;

@@ -25,7 +25,7 @@ float sanitised (float x) noexcept
 }
 } // namespace
 
-void ReverbEngine::prepare (double rate, int maximumBlockSize, std::shared_ptr<const ImpulseResponseBank> bank)
+void ReverbEngine::prepare (double rate, int maximumBlockSize, std::shared_ptr<ImpulseResponseBank> bank)
 {
     const ProcessSetup setup { rate, maximumBlockSize };
     reverb.prepare (setup, bank != nullptr ? std::move (bank) : ImpulseResponseBank::shared (rate));
@@ -82,6 +82,16 @@ void ReverbEngine::reset() noexcept
 
 void ReverbEngine::setBlockTargets (const ParameterValues& values) noexcept
 {
+    applyTargets (values, true);
+}
+
+void ReverbEngine::preload (const ParameterValues& values)
+{
+    reverb.preload ({ values[Parameter::modulate] != 0.0f, values[Parameter::plate], values[Parameter::time] });
+}
+
+void ReverbEngine::applyTargets (const ParameterValues& values, bool mayWait) noexcept
+{
     // A parameter value that is not finite leaves its target where it was; the core holds
     // any raw selection inside the catalogue itself.
     for (std::size_t i = 0; i < numParameters; ++i)
@@ -89,7 +99,7 @@ void ReverbEngine::setBlockTargets (const ParameterValues& values) noexcept
             lastFinite.values[i] = values.values[i];
     const auto& v = lastFinite;
 
-    reverb.setTargets ({ values[Parameter::modulate] != 0.0f, values[Parameter::plate], values[Parameter::time] });
+    reverb.setTargets ({ values[Parameter::modulate] != 0.0f, values[Parameter::plate], values[Parameter::time] }, mayWait);
     inputGain.setTargets ({ v[Parameter::inputGain] });
     width.setTargets ({ v[Parameter::width] });
     drive.setTargets ({ v[Parameter::drive] });
@@ -143,7 +153,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples, const Par
     if (! prepared)
         return;
 
-    setBlockTargets (values);
+    applyTargets (values, waitForEntries);
 
     std::array<StereoSample, chunkSize> chunk;
     for (int start = 0; start < numSamples; start += chunkSize)

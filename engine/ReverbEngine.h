@@ -35,7 +35,7 @@ class ReverbEngine
 public:
     // maximumBlockSize is what the host promised; any block length is processed. The
     // responses come from the process-wide bank for the rate unless one is given.
-    void prepare (double sampleRate, int maximumBlockSize, std::shared_ptr<const ImpulseResponseBank> bank = {});
+    void prepare (double sampleRate, int maximumBlockSize, std::shared_ptr<ImpulseResponseBank> bank = {});
     // Silence in every stage; the selected response stays (a switch in progress is completed).
     void reset() noexcept;
 
@@ -58,17 +58,27 @@ public:
 
     // Takes the values as the targets of the coming block; process does this for every
     // block. Called once between prepare and the first block (on the message thread), it
-    // loads the selected response there instead of in the first callback.
+    // decodes and loads the selected response there instead of in the first callback.
     void setBlockTargets (const ParameterValues& values) noexcept;
+
+    // Offline (a host rendering faster than real time), process waits for a selection's
+    // entry to be decoded, so that the output does not depend on timing.
+    void setOffline (bool offline) noexcept { waitForEntries = offline; }
+
+    // Decodes the selected entry into the bank now, if no one has, without touching the
+    // stages: for a selection made on the message thread while the audio thread may run.
+    void preload (const ParameterValues& values);
 
 private:
     void processChunk (StereoSample* samples, int numSamples) noexcept;
+    void applyTargets (const ParameterValues& values, bool mayWait) noexcept;
 
     // The dry signal waits this long, so that the host's latency compensation lines it
     // up with the other tracks while the reverb's first reflections may come before it.
     static constexpr double dryDelayMs = 1.5;
 
     bool prepared = false;
+    bool waitForEntries = false;
     ParameterValues lastFinite = ParameterValues::defaults();
 
     // The stages, in the order the signal meets them.

@@ -40,9 +40,26 @@ OrvexPlateProcessor::OrvexPlateProcessor()
 {
     for (const auto& s : orvex::parameterTable)
         rawValues[(size_t) s.parameter] = parameters.getRawParameterValue (s.id);
+    for (const auto selection : { orvex::Parameter::plate, orvex::Parameter::time })
+        parameters.addParameterListener (orvex::spec (selection).id, this);
 }
 
-OrvexPlateProcessor::~OrvexPlateProcessor() = default;
+OrvexPlateProcessor::~OrvexPlateProcessor()
+{
+    for (const auto selection : { orvex::Parameter::plate, orvex::Parameter::time })
+        parameters.removeParameterListener (orvex::spec (selection).id, this);
+}
+
+void OrvexPlateProcessor::parameterChanged (const juce::String&, float)
+{
+    // Hosts restore a project's state after preparing: its selection plays from the first
+    // sample. Once audio runs, the engine's loader takes over (selections only coalesce there).
+    const auto prepared = blocksAtPrepare.load();
+    if (prepared >= 0 && (std::int64_t) blocksProcessed.load() == prepared
+        && juce::MessageManager::getInstanceWithoutCreating() != nullptr
+        && juce::MessageManager::getInstanceWithoutCreating()->isThisTheMessageThread())
+        reverb->preload (currentValues());
+}
 
 const juce::String OrvexPlateProcessor::getName() const { return JucePlugin_Name; }
 
@@ -60,6 +77,7 @@ void OrvexPlateProcessor::prepareToPlay (double sampleRate, int maximumBlockSize
     setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
     reverb->prepare (sampleRate, maximumBlockSize);
     reverb->setBlockTargets (currentValues());
+    blocksAtPrepare = (std::int64_t) blocksProcessed.load();
     setLatencySamples (reverb->latencySamples());
 }
 
@@ -86,6 +104,7 @@ void OrvexPlateProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer
 void OrvexPlateProcessor::process (juce::AudioBuffer<float>& buffer, const orvex::ParameterValues& values) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
+    reverb->setOffline (isNonRealtime());
 
     publishLevels (buffer, inputLevel);
 

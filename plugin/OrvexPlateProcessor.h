@@ -13,7 +13,8 @@
 
 // The host adapter: the host's parameters, saved state, presets, editor and level
 // meters around the reverb engine, which does all the sound.
-class OrvexPlateProcessor : public juce::AudioProcessor
+class OrvexPlateProcessor : public juce::AudioProcessor,
+                            private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     OrvexPlateProcessor();
@@ -70,6 +71,12 @@ public:
 
 private:
     void process (juce::AudioBuffer<float>&, const orvex::ParameterValues&) noexcept;
+    // A Plate or Time chosen on the message thread before audio starts (a restored
+    // state, a preset, a click) is decoded there, so that playback starts on it.
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // blocksProcessed when the engine was last prepared; -1 before.
+    std::atomic<std::int64_t> blocksAtPrepare { -1 };
 
     // The host's value of each parameter, in table order.
     std::array<std::atomic<float>*, orvex::numParameters> rawValues {};

@@ -46,4 +46,8 @@ void OrvexPlateProcessor::setStateInformation (const void* data, int sizeInBytes
         presetManager.setCurrentPresetName (state.getProperty (nameId).toString());
 
     parameters.replaceState (state);
+    // Hosts restore a project after preparing, on whatever thread they like but the audio
+    // thread's: the project's own selection is decoded here and plays from the first sample.
+    if (blocksAtPrepare.load() == (std::int64_t) blocksProcessed.load())
+        reverb->preload (currentValues());
 }

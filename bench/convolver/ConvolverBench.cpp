@@ -48,6 +48,7 @@ constexpr std::size_t partition = UniformHead::blockSize;
 // The engine's former layout (tests/support/UniformResponse.h).
 constexpr std::size_t headPartitions = UniformHead::partitions;
 constexpr std::size_t tailPartitions = UniformTail::partitions;
+static_assert (headPartitions + tailPartitions == formerPartitions);
 constexpr std::size_t irLength = (headPartitions + tailPartitions) * partition; // 353,280
 constexpr std::size_t spectrumSize = 2 * partition;
 

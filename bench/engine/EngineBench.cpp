@@ -51,12 +51,12 @@ struct UniformConvolution
     UniformTail tailLeft, tailRight;
     unsigned factor = 1, counter = 0;
 
-    UniformConvolution (unsigned f, const orvex::ImpulseResponseBank& bank) : factor (f)
+    UniformConvolution (unsigned f, orvex::ImpulseResponseBank& bank) : factor (f)
     {
         tailLeft.reset (256);
         tailRight.reset (256);
-        const auto& left = bank.left (2, 6);
-        const auto& right = bank.right (2, 6);
+        const auto& left = bank.load (2, 6)->left;
+        const auto& right = bank.load (2, 6)->right;
         loadUniform (headLeft, tailLeft, left);
         loadUniform (headRight, tailRight, right);
     }
@@ -153,7 +153,7 @@ int main (int argc, char** argv)
     for (const double rate : rates)
     {
         {
-            // A further engine at a rate whose bank is decoded: no decoding, only its own state.
+            // A further engine at a rate whose bank holds its selection: no decoding, only its own state.
             auto held = orvex::ImpulseResponseBank::shared (rate);
             const double before = residentMegabytes(), wall = wallMicroseconds(), cpu = threadMicroseconds();
             auto further = std::make_unique<orvex::ReverbEngine>();
@@ -184,9 +184,11 @@ int main (int argc, char** argv)
 
         auto engine = std::make_unique<orvex::ReverbEngine>();
         engine->prepare (rate, 512);
+        engine->setBlockTargets (values);
         auto bank = orvex::ImpulseResponseBank::shared (rate);
         auto core = std::make_unique<orvex::ReverbCore>();
         core->prepare ({ rate, orvex::ReverbCore::maxBlock }, bank);
+        core->setTargets ({ true, 2.0f, 6.0f }, true);
         auto uniform = std::make_unique<UniformConvolution> ((unsigned) core->rate().factor, *bank);
 
         FFT<1024> fixedFFT;

@@ -67,15 +67,21 @@ int main (int argc, char** argv)
     using Bank = ImpulseResponseBankProbe::Bank;
     for (double rate : { 44100.0, 48000.0 })
     {
-        std::vector<Timing> single, threaded;
+        std::vector<Timing> single, threaded; // one entry, every entry
         for (int i = 0; i < runs; ++i)
         {
-            single.push_back (timed ([&] { std::make_unique<Bank> (rate, 1); }));
-            threaded.push_back (timed ([&] { std::make_unique<Bank> (rate, 2); }));
+            // The longest entry alone (what a first instance decodes), and every entry in turn.
+            single.push_back (timed ([&] { Bank (rate).load (2, 6); }));
+            threaded.push_back (timed ([&] {
+                Bank bank (rate);
+                for (int plate = 0; plate < orvex::catalogue::numPlates; ++plate)
+                    for (int time = 0; time < orvex::catalogue::numTimes; ++time)
+                        bank.load (plate, time);
+            }));
         }
-        char label[64];
-        std::snprintf (label, sizeof label, "bank decoding at %.1f kHz", rate / 1000.0);
-        report (label, median (single), median (threaded), "target <= 0.60");
+        const auto one = median (single), all = median (threaded);
+        std::printf ("decoding at %.1f kHz: EMT 8 s alone wall %.3f s cpu %.3f s | all 35 entries in turn wall %.3f s cpu %.3f s\n",
+                     rate / 1000.0, one.wall, one.cpu, all.wall, all.cpu);
     }
 
     const auto folder = std::filesystem::temp_directory_path() / ("orvex-irs-bench-" + std::to_string (::getpid()));

@@ -19,6 +19,7 @@
 #include <lv2/worker/worker.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -221,8 +223,15 @@ int cpu (LilvWorld* world, double seconds)
         const double startCpu = processMicroseconds() - process, startWall = wallMicroseconds() - wall;
         const double firstBlock = processMicroseconds();
         instances[k]->run (left.data(), right.data(), block);
-        std::printf ("start-up %-16s instantiate + activate: %7.1f ms CPU (%7.1f ms wall); first block %6.2f ms CPU\n",
-                     names[k], startCpu / 1000.0, startWall / 1000.0, (processMicroseconds() - firstBlock) / 1000.0);
+        const double firstBlockCpu = processMicroseconds() - firstBlock;
+        // Ours decodes a selection made in the first block (the controls' values) on its
+        // loader thread: the process's CPU half a second later counts that too.
+        std::this_thread::sleep_for (std::chrono::milliseconds (500));
+        instances[k]->run (left.data(), right.data(), block);
+        std::printf ("start-up %-16s instantiate + activate: %7.1f ms CPU (%7.1f ms wall); first block %6.2f ms CPU; "
+                     "all of it with the selection decoded %7.1f ms CPU\n",
+                     names[k], startCpu / 1000.0, startWall / 1000.0, firstBlockCpu / 1000.0,
+                     (processMicroseconds() - process) / 1000.0);
     }
 
     constexpr size_t chunk = 16384;
@@ -272,6 +281,9 @@ int memory (LilvWorld* world)
         instances.push_back (std::make_unique<Instance> (world, plugin, host, block, oursSettings));
         const double prepareMs = (wallMicroseconds() - wall) / 1000.0, prepareCpu = (processMicroseconds() - process) / 1000.0;
         instances.back()->run (left.data(), right.data(), block);
+        // The selection made in the first block is decoded by the loader meanwhile.
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        instances.back()->run (left.data(), right.data(), block);
         const double rss = residentMegabytes();
         if (count == 1)
             one = rss;
@@ -280,7 +292,8 @@ int memory (LilvWorld* world)
                      count == 1 ? " " : "s", rss, prepareMs, prepareCpu,
                      count == 1 ? "" : (" ; per further instance " + std::to_string ((rss - one) / (count - 1)) + " MB").c_str());
     }
-    std::printf ("Targets: each instance after the first adds at most 20 MB; a further instance's prepare under 10 ms.\n");
+    std::printf ("Targets: one instance at most 50 MB; each instance after the first, playing the same plate and time, "
+                 "adds at most 12 MB.\n");
     // Side by side: what its fresh memory alone costs a further instance on this machine.
     const double perMegabyte = firstTouchMillisecondsPerMegabyte();
     const double perInstance = (eight - one) / 7.0;

@@ -26,7 +26,15 @@ struct Audio
     size_t size() const { return left.size(); }
 };
 
-inline std::unique_ptr<Processor> makeProcessor() { return std::make_unique<Processor>(); }
+// The tests' processors render offline, as the renderer does: an entry not yet decoded is
+// decoded in the block that selects it, so the output never depends on the loader's timing.
+// (The loader's own path in real time is tested on its own.)
+inline std::unique_ptr<Processor> makeProcessor()
+{
+    auto p = std::make_unique<Processor>();
+    p->setNonRealtime (true);
+    return p;
+}
 
 inline void setParameter (Processor& p, const char* id, float plainValue)
 {
@@ -80,6 +88,7 @@ struct OwnEngine
     explicit OwnEngine (double sampleRate) : bank (std::make_shared<orvex::ImpulseResponseBank> (sampleRate))
     {
         engine->prepare (sampleRate, 512, bank);
+        engine->setOffline (true); // as makeProcessor's
     }
 
     // The settings of setNeutral.

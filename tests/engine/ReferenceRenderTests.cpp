@@ -51,10 +51,12 @@ void set (juce::AudioProcessor& p, const Setting& s)
 }
 
 // Two seconds and a half: a burst of noise, a decaying sine chord, then silence for the tail.
-// The hash takes left then right of each block.
+// The hash takes left then right of each block. Rendered offline, as the renderer does: a
+// Plate or Time change switches on the block it lands in, whatever the loader's timing.
 pinned::Pin render (const ReferenceRender& r)
 {
     std::unique_ptr<juce::AudioProcessor> p (createPluginFilter());
+    p->setNonRealtime (true);
     for (const auto& s : r.initial)
         set (*p, s);
     p->prepareToPlay (r.sampleRate, r.blockSize);

@@ -52,7 +52,9 @@ TEST (Robustness, AudioThreadAllocatesNothing)
 {
     for (const double rate : { 44100.0, 96000.0 })
     {
+        // In real time: a selection whose entry is not decoded goes to the loader.
         auto p = makePrepared (rate);
+        p->setNonRealtime (false);
         auto audio = noise ((size_t) rate, 0.3f);
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> monoBuffer (1, 64);
@@ -60,8 +62,8 @@ TEST (Robustness, AudioThreadAllocatesNothing)
         const AllocationGuard::ScopedAllocationWatch watch;
         // The first blocks after a prepare, a selection change, odd block sizes and a mono buffer.
         process (*p, audio, 512);
-        setParameter (*p, ParameterIds::plate, 4.0f);
-        setParameter (*p, ParameterIds::time, 6.0f);
+        p->parameters.getRawParameterValue (ParameterIds::plate)->store (4.0f);
+        p->parameters.getRawParameterValue (ParameterIds::time)->store (6.0f);
         process (*p, audio, 37);
         p->processBlock (monoBuffer, midi);
         EXPECT_EQ (watch.allocations(), 0u) << rate;

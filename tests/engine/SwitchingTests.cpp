@@ -10,7 +10,16 @@ namespace
 {
 constexpr auto longestSwitch = ReverbCore::longestSwitch;
 
-const float* entryLeft (const ImpulseResponseBank& bank, int plate, int time) { return bank.left (plate, time)[0].data(); }
+const float* entryLeft (const ImpulseResponseBank& bank, int plate, int time) { return bank.find (plate, time)->left.data(); }
+
+// An entry of a bank of one's own made silent, `length` samples long (at most the bank's longest).
+orvex::Response& silentEntry (ImpulseResponseBank& bank, int plate, int time, size_t length)
+{
+    auto& entry = bank.writable (plate, time);
+    entry.left.assign (length, 0.0f);
+    entry.right.assign (length, 0.0f);
+    return entry;
+}
 
 // Host samples until the core's switch ends, processing silence in blocks of blockSize.
 size_t samplesUntilSwitched (Processor& p, int blockSize)
@@ -43,7 +52,7 @@ struct OwnCore
         for (size_t start = from; start < to; start += ReverbCore::maxBlock)
         {
             const int n = (int) std::min<size_t> (ReverbCore::maxBlock, to - start);
-            core->setTargets ({ false, (float) plate, (float) time });
+            core->setTargets ({ false, (float) plate, (float) time }, true); // offline, as makeProcessor's
             StereoSample s[ReverbCore::maxBlock];
             for (int i = 0; i < n; ++i)
                 s[i] = { x.left[start + (size_t) i], x.right[start + (size_t) i] };
@@ -157,17 +166,15 @@ TEST (Switching, EarlierPartsOfTheResponseComeInFirst)
     // The switch comes once the input has reached the last tap.
     constexpr size_t switchAt = 320000, window = 480;
     auto bank = std::make_shared<ImpulseResponseBank> (rate);
-    bank->left (0, 0) = {};
-    bank->right (0, 0) = {};
+    silentEntry (*bank, 0, 0, 353280);
     const Audio x = noise (switchAt + longestSwitch + 24000, 0.3f, 5);
 
     std::vector<size_t> halfIn, wholeIn;
     for (const size_t tap : { 700u, 3000u, 20000u, 300000u }) // the head, then a tap in each group of the tails
     {
-        bank->left (1, 0) = {};
-        bank->right (1, 0) = {};
-        bank->left (1, 0)[tap / 512][tap % 512] = 1.0f;
-        bank->right (1, 0)[tap / 512][tap % 512] = 1.0f;
+        auto& entry = silentEntry (*bank, 1, 0, 353280);
+        entry.left[tap] = 1.0f;
+        entry.right[tap] = 1.0f;
 
         OwnCore switched (rate, bank), always (rate, bank);
         switched.plate = 0;
@@ -297,14 +304,11 @@ TEST (Switching, PartitionsReachTheirPlaceInTheResponse)
     {
         OwnEngine e (rate);
         e.setNeutral();
-        auto& left = e.bank->left (2, 2);
-        auto& right = e.bank->right (2, 2);
-        left = {};
-        right = {};
+        auto& left = silentEntry (*e.bank, 2, 2, 353280).left;
         const size_t positions[] = { 0, 700, 2047, 2048, 5000, 40000, 353279 };
         const float heights[] = { 1.0f, 0.5f, 0.25f, 0.7f, 0.35f, 0.6f, 0.3f };
         for (size_t i = 0; i < std::size (positions); ++i)
-            left[positions[i] / 512][positions[i] % 512] = heights[i];
+            left[positions[i]] = heights[i];
 
         e.processSilence ((size_t) (2.5 * rate)); // settles the controls
         ASSERT_FALSE (e.engine->core().switching());

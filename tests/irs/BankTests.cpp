@@ -1,5 +1,5 @@
-// The impulse-response bank: decoding, resampling, cutting and zero fill,
-// the rate factor, re-preparation, threading, and recordings that do not decode.
+// The impulse-response bank: decoding on demand, resampling, whole recordings, the rate
+// factor, re-preparation, sharing, and recordings that do not decode.
 #include "ExpectedBank.h"
 #include "ImpulseResponseBankProbe.h"
 #include "IrAnalysis.h"
@@ -18,11 +18,12 @@
 
 using namespace irtest;
 using Probe = ImpulseResponseBankProbe;
-using ImpulseResponse = Probe::ImpulseResponse;
+using Response = Probe::Response;
 
 namespace
 {
-constexpr int entryLength = 353280;
+// What an entry that failed to decode must still hold.
+constexpr int untouchedLength = 1000;
 
 struct Bytes
 {
@@ -45,26 +46,22 @@ std::vector<float> channel (Bytes bytes, int which)
     return std::vector<float> (source.begin(), source.end());
 }
 
-float sample (const ImpulseResponse& entry, int n) { return entry[(size_t) (n / 512)][(size_t) (n % 512)]; }
-
-// Index of the first sample where the entry differs from expected (zero beyond its end), or -1.
-int firstDifference (const ImpulseResponse& entry, const std::vector<float>& expected)
+// Index of the first sample where the channel differs from expected, the shorter length
+// where one ends first, or -1 when they are the same to the bit.
+int firstDifference (const std::vector<float>& channel, const std::vector<float>& expected)
 {
-    for (int n = 0; n < entryLength; ++n)
-    {
-        const float want = n < (int) expected.size() ? expected[(size_t) n] : 0.0f;
-        if (std::memcmp (&want, &entry[(size_t) (n / 512)][(size_t) (n % 512)], sizeof (float)) != 0)
-            return n;
-    }
-    return -1;
+    const size_t common = std::min (channel.size(), expected.size());
+    for (size_t n = 0; n < common; ++n)
+        if (std::memcmp (&expected[n], &channel[n], sizeof (float)) != 0)
+            return (int) n;
+    return channel.size() == expected.size() ? -1 : (int) common;
 }
 
-// At ratio 1 the loader keeps as many samples as the recording has: its last two fall off.
+// At ratio 1 an entry is the whole recording behind the interpolator's two samples.
 std::vector<float> delayedByTwo (const std::vector<float>& input)
 {
     std::vector<float> out (2, 0.0f);
     out.insert (out.end(), input.begin(), input.end());
-    out.resize (input.size());
     return out;
 }
 
@@ -78,23 +75,11 @@ std::vector<float> resampled (std::vector<float> input, double ratio, int count)
     return out;
 }
 
-std::unique_ptr<ImpulseResponse> filledEntry (float value)
+Response filledEntry (float left, float right)
 {
-    auto entry = std::make_unique<ImpulseResponse>();
-    for (auto& partition : *entry)
-        partition.fill (value);
-    return entry;
+    return { std::vector<float> (untouchedLength, left), std::vector<float> (untouchedLength, right) };
 }
 
-bool banksEqual (const Probe::Bank& a, const Probe::Bank& b)
-{
-    for (int plate = 0; plate < 5; ++plate)
-        for (int time = 0; time < 7; ++time)
-            if (std::memcmp (a.left (plate, time).data(), b.left (plate, time).data(), sizeof (ImpulseResponse)) != 0
-                || std::memcmp (a.right (plate, time).data(), b.right (plate, time).data(), sizeof (ImpulseResponse)) != 0)
-                return false;
-    return true;
-}
 } // namespace
 
 TEST (ImpulseResponseBank, NoBankBeforePrepareAndNoRateFactorWithoutARecording)
@@ -105,24 +90,27 @@ TEST (ImpulseResponseBank, NoBankBeforePrepareAndNoRateFactorWithoutARecording)
     EXPECT_EQ (loader.rateFactor, 0.0);
 }
 
-TEST (ImpulseResponseBank, AtTheRecordingsOwnRateHoldsEveryRecordingDelayedByTwoSamples)
+TEST (ImpulseResponseBank, AtTheRecordingsOwnRateHoldsEveryWholeRecordingDelayedByTwoSamples)
 {
-    auto processor = std::make_unique<OrvexPlateProcessor>();
-    processor->prepareToPlay (48000.0, 512);
-    const auto& bank = *Probe::bankOf (*processor);
+    Probe::Bank bank (48000.0);
     EXPECT_EQ (bank.rateFactor(), 1.0);
 
+    size_t longest = 0;
     for (int i = 0; i < 35; ++i)
     {
         SCOPED_TRACE (expectedBank()[(size_t) i].fileName);
+        EXPECT_EQ (bank.find (i / 7, i % 7), nullptr);
+        const auto* entry = bank.load (i / 7, i % 7);
+        ASSERT_NE (entry, nullptr);
+        EXPECT_EQ (bank.find (i / 7, i % 7), entry);
         const auto bytes = recording (i);
-        EXPECT_EQ (firstDifference (bank.left (i / 7, i % 7), delayedByTwo (channel (bytes, 0))), -1);
-        EXPECT_EQ (firstDifference (bank.right (i / 7, i % 7), delayedByTwo (channel (bytes, 1))), -1);
+        EXPECT_EQ (firstDifference (entry->left, delayedByTwo (channel (bytes, 0))), -1);
+        EXPECT_EQ (firstDifference (entry->right, delayedByTwo (channel (bytes, 1))), -1);
+        longest = std::max (longest, entry->length());
     }
-
-    // The 8-second Black recording: frames 0 .. 353,277 fill the entry to its last sample.
-    const auto& longest = bank.left (0, 6);
-    EXPECT_EQ (sample (longest, entryLength - 1), channel (recording (6), 0)[353277]);
+    // The 8-second recordings run to their own end (8.6 s), past the former cut at 353,280.
+    EXPECT_EQ (longest, bank.longestLength());
+    EXPECT_GT (longest, 413000u);
 }
 
 struct RateCase
@@ -142,29 +130,30 @@ class ImpulseResponseRate : public testing::TestWithParam<RateCase>
 {
 };
 
-TEST_P (ImpulseResponseRate, SetsTheRateFactorAndResamplesToLengthThenZeroFills)
+TEST_P (ImpulseResponseRate, SetsTheRateFactorAndResamplesTheWholeRecording)
 {
     const auto c = GetParam();
     auto processor = std::make_unique<Probe::Loader>();
     processor->hostRate = c.hostRate;
 
     const auto bytes = recording (c.bankIndex);
-    auto left = filledEntry (0.5f), right = filledEntry (0.5f);
-    processor->load (bytes.data, bytes.size, *left, *right);
+    auto entry = filledEntry (0.5f, 0.5f);
+    processor->load (bytes.data, bytes.size, entry);
     EXPECT_EQ (processor->rateFactor, c.rateFactor);
 
     const double ratio = 48000.0 / c.hostRate * c.rateFactor;
     const auto input = channel (bytes, 0);
     ASSERT_EQ ((int) ((double) input.size() / ratio), c.resampledLength);
 
-    auto expected = resampled (input, ratio, c.resampledLength);
-    EXPECT_EQ (firstDifference (*left, expected), -1);
-    EXPECT_EQ (firstDifference (*right, resampled (channel (bytes, 1), ratio, c.resampledLength)), -1);
+    // The interpolator runs two samples past M, into the zeros after the recording.
+    EXPECT_EQ (firstDifference (entry.left, resampled (input, ratio, c.resampledLength + 2)), -1);
+    EXPECT_EQ (firstDifference (entry.right, resampled (channel (bytes, 1), ratio, c.resampledLength + 2)), -1);
+    EXPECT_EQ (Probe::Bank::entryLength ((double) input.size(), ratio), (size_t) c.resampledLength + 2);
 }
 
 INSTANTIATE_TEST_SUITE_P (HostRates, ImpulseResponseRate,
-    testing::Values (RateCase { 44100.0, 1.0, 0, 62200 },      // 1 s recording: zeros from 62,200 on
-                     RateCase { 44100.0, 1.0, 6, 379978 },     // 8 s recording: cut at 353,280
+    testing::Values (RateCase { 44100.0, 1.0, 0, 62200 },      // 1 s recording
+                     RateCase { 44100.0, 1.0, 6, 379978 },     // 8 s recording, to its end
                      RateCase { 22050.0, 1.0, 0, 31100 },      // low rates keep the bank at the host rate
                      RateCase { 32000.0, 1.0, 0, 45134 },
                      RateCase { 64000.0, 1.0, 0, 90268 },      // upsampled
@@ -176,16 +165,28 @@ INSTANTIATE_TEST_SUITE_P (HostRates, ImpulseResponseRate,
     [] (const testing::TestParamInfo<RateCase>& rate)
     { return std::to_string ((int) rate.param.hostRate) + "Hz_" + std::to_string (rate.param.bankIndex); });
 
-TEST (ImpulseResponseBank, RepreparingKeepsNothingOfTheEarlierRateAndThreadsChangeNothing)
+TEST (ImpulseResponseBank, RepreparingKeepsNothingOfTheEarlierRateAndDecodesOnlyTheSelection)
 {
     auto reprepared = std::make_unique<OrvexPlateProcessor>();
     reprepared->prepareToPlay (96000.0, 512);
     EXPECT_EQ (Probe::bankOf (*reprepared)->rateFactor(), 2.0);
     reprepared->prepareToPlay (44100.0, 512);
-    EXPECT_EQ (Probe::bankOf (*reprepared)->rateFactor(), 1.0);
+    const auto& bank = *Probe::bankOf (*reprepared);
+    EXPECT_EQ (bank.rateFactor(), 1.0);
 
-    const auto sequential = std::make_unique<Probe::Bank> (44100.0, 1);
-    EXPECT_TRUE (banksEqual (*Probe::bankOf (*reprepared), *sequential));
+    // Only the selected entry is decoded, the same as a bank of its own decodes it.
+    const auto& selected = reprepared->engine().core();
+    Probe::Bank own (44100.0);
+    for (int plate = 0; plate < 5; ++plate)
+        for (int time = 0; time < 7; ++time)
+        {
+            const bool isSelected = plate == selected.plate() && time == selected.time();
+            ASSERT_EQ (bank.find (plate, time) != nullptr, isSelected) << plate << " " << time;
+            if (isSelected)
+            {
+                EXPECT_EQ (firstDifference (bank.find (plate, time)->left, own.load (plate, time)->left), -1);
+            }
+        }
 }
 
 // Instances at one rate share one bank (a further instance decodes nothing), rates are
@@ -202,8 +203,8 @@ TEST (ImpulseResponseBank, InstancesShareOneBankPerRateFreedWithTheLast)
     EXPECT_NE (Probe::bankOf (*first), Probe::bankOf (*other));
     EXPECT_EQ (Probe::bankOf (*other)->rateFactor(), 1.0);
 
-    const std::weak_ptr<const Probe::Bank> at48k = Probe::Bank::shared (48000.0);
-    const std::weak_ptr<const Probe::Bank> at44k = Probe::Bank::shared (44100.0);
+    const std::weak_ptr<Probe::Bank> at48k = Probe::Bank::shared (48000.0);
+    const std::weak_ptr<Probe::Bank> at44k = Probe::Bank::shared (44100.0);
     EXPECT_EQ (at48k.lock().get(), Probe::bankOf (*first));
 
     // Re-prepared at another rate, an instance lets go of its old bank.
@@ -225,6 +226,11 @@ TEST (ImpulseResponseBank, BytesThatDoNotDecodeLeaveEntriesAndRateFactorAlone)
     const auto real = recording (14);
     const char text[] = "this is not a WAV file, just some bytes of text";
     const char emptyRiff[] = "RIFF\x04\0\0\0WAVE";
+    // The real recording with a "cue " chunk of 4 GB claimed (and 8 bytes given) before its chunks.
+    std::vector<char> hugeCue (real.data, real.data + 12);
+    for (const char c : std::string ("cue \xf0\xff\xff\xff\x01\0\0\0\0\0\0\0", 16))
+        hugeCue.push_back (c);
+    hugeCue.insert (hugeCue.end(), real.data + 12, real.data + real.size);
 
     const Bytes cases[] = {
         { text, (int) sizeof (text) },
@@ -234,16 +240,17 @@ TEST (ImpulseResponseBank, BytesThatDoNotDecodeLeaveEntriesAndRateFactorAlone)
         { real.data, -5 },
         { real.data, 30 },            // header cut inside the chunks
         { emptyRiff, 12 },            // a RIFF/WAVE without chunks
+        { hugeCue.data(), (int) hugeCue.size() }, // a chunk before the data claiming 4 GB
     };
 
-    auto left = filledEntry (0.25f), right = filledEntry (-0.25f);
+    auto entry = filledEntry (0.25f, -0.25f);
     for (const auto& bytes : cases)
     {
         processor->rateFactor = 3.0;
-        processor->load (bytes.data, bytes.size, *left, *right);
+        processor->load (bytes.data, bytes.size, entry);
         EXPECT_EQ (processor->rateFactor, 3.0) << "size " << bytes.size;
-        EXPECT_EQ (firstDifference (*left, std::vector<float> (entryLength, 0.25f)), -1);
-        EXPECT_EQ (firstDifference (*right, std::vector<float> (entryLength, -0.25f)), -1);
+        EXPECT_EQ (firstDifference (entry.left, std::vector<float> (untouchedLength, 0.25f)), -1);
+        EXPECT_EQ (firstDifference (entry.right, std::vector<float> (untouchedLength, -0.25f)), -1);
     }
 }
 
@@ -260,18 +267,34 @@ TEST (ImpulseResponseBank, ReadsOnlyWhatTheBytesHoldWhenTheHeaderClaimsMore)
 
     auto processor = std::make_unique<Probe::Loader>();
     processor->hostRate = 48000.0;
-    auto left = filledEntry (0.5f), right = filledEntry (0.5f);
-    processor->load (reinterpret_cast<const char*> (wav.data()), (int) wav.size(), *left, *right);
+    auto entry = filledEntry (0.5f, 0.5f);
+    processor->load (reinterpret_cast<const char*> (wav.data()), (int) wav.size(), entry);
 
     EXPECT_EQ (processor->rateFactor, 1.0);
-    std::vector<float> expectedLeft (102, 0.0f), expectedRight (102, 0.0f); // zeros after the data
+    std::vector<float> expectedLeft (100, 0.0f), expectedRight (100, 0.0f);
     for (int i = 0; i < 100; ++i)
     {
         expectedLeft[(size_t) i] = (float) pcm[(size_t) (2 * i)] / 8388608.0f;
         expectedRight[(size_t) i] = (float) pcm[(size_t) (2 * i + 1)] / 8388608.0f;
     }
-    EXPECT_EQ (firstDifference (*left, delayedByTwo (expectedLeft)), -1);
-    EXPECT_EQ (firstDifference (*right, delayedByTwo (expectedRight)), -1);
+    // Zeros after the data, up to the frames the file's bytes could hold at most.
+    ASSERT_LE (entry.length(), wav.size() / 6 + 2);
+    expectedLeft.resize (entry.length() - 2, 0.0f);
+    expectedRight.resize (entry.length() - 2, 0.0f);
+    EXPECT_EQ (firstDifference (entry.left, delayedByTwo (expectedLeft)), -1);
+    EXPECT_EQ (firstDifference (entry.right, delayedByTwo (expectedRight)), -1);
+}
+
+// A header claiming a rate of 1 Hz asks for 48,000 samples per frame: the entry stops at 16 s.
+TEST (ImpulseResponseBank, AnAbsurdlyLowFileRateGivesABoundedEntry)
+{
+    const std::vector<std::int32_t> pcm (2000, 1000);
+    const auto wav = orvex::plate::wavBytes24 (pcm, 2, 1);
+    auto processor = std::make_unique<Probe::Loader>();
+    processor->hostRate = 48000.0;
+    Response entry;
+    processor->load (reinterpret_cast<const char*> (wav.data()), (int) wav.size(), entry);
+    EXPECT_EQ (entry.length(), 16u * 48000u);
 }
 
 TEST (ImpulseResponseBank, RecordingsWithFramesTooLargeForTheReaderDoNotDecode)
@@ -291,12 +314,12 @@ TEST (ImpulseResponseBank, RecordingsWithFramesTooLargeForTheReaderDoNotDecode)
 
         auto processor = std::make_unique<Probe::Loader>();
         processor->hostRate = 48000.0;
-        auto left = filledEntry (0.5f), right = filledEntry (0.5f);
-        processor->load (reinterpret_cast<const char*> (wav.data()), (int) wav.size(), *left, *right);
+        auto entry = filledEntry (0.5f, 0.5f);
+        processor->load (reinterpret_cast<const char*> (wav.data()), (int) wav.size(), entry);
 
         EXPECT_EQ (processor->rateFactor, c.decodes ? 1.0 : 0.0) << c.channels;
-        EXPECT_EQ ((*left)[0][2], c.decodes ? 4000000.0f / 8388608.0f : 0.5f) << c.channels;
-        EXPECT_EQ ((*right)[0][2], c.decodes ? -4000000.0f / 8388608.0f : 0.5f) << c.channels;
+        EXPECT_EQ (entry.left[2], c.decodes ? 4000000.0f / 8388608.0f : 0.5f) << c.channels;
+        EXPECT_EQ (entry.right[2], c.decodes ? -4000000.0f / 8388608.0f : 0.5f) << c.channels;
     }
 }
 
@@ -307,14 +330,14 @@ TEST (ImpulseResponseBank, AMonoRecordingFillsBothChannels)
 
     auto processor = std::make_unique<Probe::Loader>();
     processor->hostRate = 48000.0;
-    auto left = filledEntry (0.5f), right = filledEntry (0.5f);
-    processor->load (reinterpret_cast<const char*> (wav.data()), (int) wav.size(), *left, *right);
+    auto entry = filledEntry (0.5f, 0.5f);
+    processor->load (reinterpret_cast<const char*> (wav.data()), (int) wav.size(), entry);
 
     std::vector<float> expected;
     for (auto v : pcm)
         expected.push_back ((float) v / 8388608.0f);
-    EXPECT_EQ (firstDifference (*left, delayedByTwo (expected)), -1);
-    EXPECT_EQ (firstDifference (*right, delayedByTwo (expected)), -1);
+    EXPECT_EQ (firstDifference (entry.left, delayedByTwo (expected)), -1);
+    EXPECT_EQ (firstDifference (entry.right, delayedByTwo (expected)), -1);
 }
 
 // A 32-bit float WAV of two channels holding the given frames (both channels alike).
@@ -343,18 +366,18 @@ TEST (ImpulseResponseBank, FloatRecordingsWithNonFiniteOrHugeSamplesDoNotDecode)
     for (float value : bad)
     {
         const auto wav = floatWav ({ 0.5f, -0.25f, value, 0.125f });
-        auto left = filledEntry (0.25f), right = filledEntry (-0.25f);
+        auto entry = filledEntry (0.25f, -0.25f);
         processor->rateFactor = 3.0;
-        processor->load (wav.data(), (int) wav.size(), *left, *right);
+        processor->load (wav.data(), (int) wav.size(), entry);
         EXPECT_EQ (processor->rateFactor, 3.0) << value;
-        EXPECT_EQ (firstDifference (*left, std::vector<float> (entryLength, 0.25f)), -1) << value;
-        EXPECT_EQ (firstDifference (*right, std::vector<float> (entryLength, -0.25f)), -1) << value;
+        EXPECT_EQ (firstDifference (entry.left, std::vector<float> (untouchedLength, 0.25f)), -1) << value;
+        EXPECT_EQ (firstDifference (entry.right, std::vector<float> (untouchedLength, -0.25f)), -1) << value;
     }
 
     // Ordinary float data, above full scale too, still decodes.
     const auto wav = floatWav ({ 0.5f, -1.5f, 2.0f });
-    auto left = filledEntry (0.25f), right = filledEntry (0.25f);
-    processor->load (wav.data(), (int) wav.size(), *left, *right);
+    auto entry = filledEntry (0.25f, 0.25f);
+    processor->load (wav.data(), (int) wav.size(), entry);
     EXPECT_EQ (processor->rateFactor, 1.0);
-    EXPECT_EQ (firstDifference (*left, delayedByTwo ({ 0.5f, -1.5f, 2.0f })), -1);
+    EXPECT_EQ (firstDifference (entry.left, delayedByTwo ({ 0.5f, -1.5f, 2.0f })), -1);
 }

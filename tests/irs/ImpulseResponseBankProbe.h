@@ -7,22 +7,22 @@
 // loader of single recordings that keeps the rate factor the way the bank sets it.
 struct ImpulseResponseBankProbe
 {
-    using ImpulseResponse = orvex::ImpulseResponse;
+    using Response = orvex::Response;
     using Bank = orvex::ImpulseResponseBank;
 
     static const Bank* bankOf (const OrvexPlateProcessor& p) { return p.engine().core().bank(); }
 
-    // One recording at a time into entries of the caller's, at a host rate: a recording
+    // One recording at a time into an entry of the caller's, at a host rate: a recording
     // that decodes sets the rate factor, one that does not leaves everything alone.
     struct Loader
     {
         double hostRate = 0.0;
         double rateFactor = 0.0;
 
-        void load (const char* data, int size, ImpulseResponse& left, ImpulseResponse& right)
+        void load (const char* data, int size, Response& entry)
         {
             const double factor = Bank::rateFactorFor (hostRate);
-            if (Bank::decode (data, size, hostRate, factor, left, right))
+            if (Bank::decode (data, size, hostRate, factor, entry))
                 rateFactor = factor;
         }
     };

@@ -1,7 +1,9 @@
 // Instances of the engine prepared and played at the same moment on different threads, as a
-// host that loads a session does: they find, decode and share the process's banks at once.
+// host that loads a session does: they find, decode and share the process's banks at once,
+// and in real time hand their selections to the process's loader while others play.
 //   concurrent_tsan [rounds]: each round, four threads at two rates prepare an engine each,
-//   process with a Plate change in between, and let go of it (the last takes the bank along).
+//   process with Plate and Time changes every few blocks, half of them let go of their engine
+//   halfway and prepare a new one, and all let go at the end (the last takes the bank along).
 #include "engine/ReverbEngine.h"
 
 #include <atomic>
@@ -16,7 +18,7 @@
 int main (int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::atoi (argv[1]) : 2;
-    constexpr int threads = 4, block = 512, blocks = 40;
+    constexpr int threads = 4, block = 512, blocks = 64;
     std::atomic<int> nonFinite { 0 }, unshared { 0 };
 
     for (int round = 0; round < rounds; ++round)
@@ -40,8 +42,16 @@ int main (int argc, char** argv)
                 std::vector<float> left (block), right (block);
                 for (int b = 0; b < blocks; ++b)
                 {
-                    if (b == blocks / 2)
-                        values[orvex::Parameter::plate] = (float) (t % orvex::catalogue::numPlates);
+                    if (b % 8 == 4)
+                    {
+                        values[orvex::Parameter::plate] = (float) (rng() % orvex::catalogue::numPlates);
+                        values[orvex::Parameter::time] = (float) (rng() % orvex::catalogue::numTimes);
+                    }
+                    if (b == blocks / 2 && t >= 2)
+                    {
+                        engine = std::make_unique<orvex::ReverbEngine>();
+                        engine->prepare (rate, block);
+                    }
                     for (int i = 0; i < block; ++i)
                     {
                         left[(size_t) i] = noise (rng);

@@ -1,4 +1,4 @@
-// Decodes arbitrary bytes as an impulse-response recording into one bank entry pair.
+// Decodes arbitrary bytes as an impulse-response recording into one bank entry.
 #include "FuzzSupport.h"
 
 #include "tests/irs/ImpulseResponseBankProbe.h"
@@ -6,14 +6,12 @@
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     static ImpulseResponseBankProbe::Loader loader { 96000.0 }; // a rate factor of 2
-    static auto left = std::make_unique<ImpulseResponseBankProbe::ImpulseResponse>();
-    static auto right = std::make_unique<ImpulseResponseBankProbe::ImpulseResponse>();
+    static ImpulseResponseBankProbe::Response entry;
 
-    loader.load (reinterpret_cast<const char*> (data), (int) size, *left, *right);
-    for (const auto* entry : { left.get(), right.get() })
-        for (const auto& partition : *entry)
-            for (float s : partition)
-                if (std::isnan (s))
-                    std::abort();
+    loader.load (reinterpret_cast<const char*> (data), (int) size, entry);
+    for (const auto* channel : { &entry.left, &entry.right })
+        for (float s : *channel)
+            if (std::isnan (s))
+                std::abort();
     return 0;
 }

@@ -1,0 +1,59 @@
+// In real time, from a Plate or Time change to an entry no instance has decoded until the
+// switch to it starts: the loader's wake-up and the decode, with the audio thread playing
+// on in 64-sample blocks paced as a host's callbacks would be.
+//   switch_latency_bench [switches]   (default 20, at 48 kHz and at 44.1 kHz)
+#include "bench/support/Measures.h"
+#include "engine/ReverbEngine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+int main (int argc, char** argv)
+{
+    const int switches = std::clamp (argc > 1 ? std::atoi (argv[1]) : 20, 1, orvex::catalogue::numRecordings - 1);
+    constexpr int block = 64;
+    for (const double rate : { 48000.0, 44100.0 })
+    {
+        // A bank of its own: every entry asked for is one no one has decoded.
+        auto bank = std::make_shared<orvex::ImpulseResponseBank> (rate);
+        auto engine = std::make_unique<orvex::ReverbEngine>();
+        engine->prepare (rate, block, bank);
+        auto values = orvex::ParameterValues::defaults();
+        engine->setBlockTargets (values);
+        const auto input = bench::noise (block * 2, 3);
+        std::vector<float> left (block), right (block);
+        const auto period = std::chrono::duration<double> (block / rate);
+
+        std::vector<double> latencies;
+        for (int k = 0, index = 0; k < switches; ++index)
+        {
+            const int plate = index % orvex::catalogue::numPlates, time = (index * 3) % orvex::catalogue::numTimes;
+            if (bank->find (plate, time) != nullptr)
+                continue;
+            values[orvex::Parameter::plate] = (float) plate;
+            values[orvex::Parameter::time] = (float) time;
+            const double start = bench::wallMicroseconds();
+            auto next = std::chrono::steady_clock::now();
+            do
+            {
+                std::copy_n (input.begin(), block, left.begin());
+                std::copy_n (input.begin() + block, block, right.begin());
+                engine->process (left.data(), right.data(), block, values);
+                next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);
+                std::this_thread::sleep_until (next);
+            } while (engine->core().plate() != plate || engine->core().time() != time);
+            latencies.push_back ((bench::wallMicroseconds() - start) / 1000.0);
+            ++k;
+        }
+        std::sort (latencies.begin(), latencies.end());
+        std::printf ("%.1f kHz: %d switches to entries not yet decoded, change to start of the crossfade: "
+                     "min %.1f ms, median %.1f ms, max %.1f ms (target at 48 kHz: at most 30 ms)\n",
+                     rate / 1000.0, switches, latencies.front(), latencies[latencies.size() / 2], latencies.back());
+    }
+    return 0;
+}

@@ -1,0 +1,154 @@
+#include "engine/ResponseLoader.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <semaphore.h>
+#endif
+
+namespace orvex
+{
+namespace
+{
+// A counting semaphore: posting it is a single system call that neither allocates nor
+// takes a lock, so an audio thread may wake the loader with it.
+class Wakeup
+{
+public:
+#if JUCE_WINDOWS
+    Wakeup() : handle (CreateSemaphoreW (nullptr, 0, 0x7fffffff, nullptr)) {}
+    ~Wakeup() { CloseHandle (handle); }
+    void post() noexcept { ReleaseSemaphore (handle, 1, nullptr); }
+    void wait() noexcept { WaitForSingleObject (handle, INFINITE); }
+
+private:
+    HANDLE handle;
+#else
+    Wakeup() { sem_init (&semaphore, 0, 0); }
+    ~Wakeup() { sem_destroy (&semaphore); }
+    void post() noexcept { sem_post (&semaphore); }
+    void wait() noexcept
+    {
+        while (sem_wait (&semaphore) != 0) // interrupted by a signal: wait on
+        {
+        }
+    }
+
+private:
+    sem_t semaphore;
+#endif
+};
+
+// The process's loader: the requests attached and the thread serving them.
+class Loader final : private juce::Thread
+{
+public:
+    Loader() : juce::Thread ("Orvex response loader") {}
+
+    static Loader& instance()
+    {
+        static Loader loader;
+        return loader;
+    }
+
+    void attach (ResponseLoader::Request& request)
+    {
+        const std::scoped_lock life (lifecycle);
+        {
+            const std::scoped_lock hold (lock);
+            if (std::find (requests.begin(), requests.end(), &request) == requests.end())
+                requests.push_back (&request);
+        }
+        if (! isThreadRunning())
+            startThread (Priority::low);
+    }
+
+    void detach (ResponseLoader::Request& request)
+    {
+        const std::scoped_lock life (lifecycle);
+        bool last = false;
+        {
+            const std::scoped_lock hold (lock);
+            requests.erase (std::remove (requests.begin(), requests.end(), &request), requests.end());
+            last = requests.empty();
+        }
+        if (last && isThreadRunning())
+        {
+            signalThreadShouldExit();
+            wakeup.post();
+            stopThread (-1);
+        }
+    }
+
+    void wake() noexcept { wakeup.post(); }
+
+    // Guards the requests' banks against a detach while the loader reads them.
+    std::mutex lock;
+
+private:
+    void run() override
+    {
+        std::vector<std::pair<std::shared_ptr<ImpulseResponseBank>, int>> jobs;
+        while (! threadShouldExit())
+        {
+            wakeup.wait();
+            jobs.clear();
+            {
+                const std::scoped_lock hold (lock);
+                for (auto* request : requests)
+                {
+                    std::shared_ptr<ImpulseResponseBank> bank;
+                    const int index = ResponseLoader::take (*request, bank);
+                    if (index >= 0 && bank != nullptr)
+                        jobs.emplace_back (std::move (bank), index);
+                }
+            }
+            for (const auto& [bank, index] : jobs)
+                if (! threadShouldExit())
+                    bank->load (index / catalogue::numTimes, index % catalogue::numTimes);
+        }
+    }
+
+    std::mutex lifecycle;
+    std::vector<ResponseLoader::Request*> requests;
+    Wakeup wakeup;
+};
+} // namespace
+
+void ResponseLoader::Request::attach (std::shared_ptr<ImpulseResponseBank> newBank)
+{
+    auto& loader = Loader::instance();
+    {
+        const std::scoped_lock hold (loader.lock);
+        bank = std::move (newBank);
+        wanted = -1;
+    }
+    if (! attached)
+        loader.attach (*this);
+    attached = true;
+}
+
+void ResponseLoader::Request::detach()
+{
+    if (! attached)
+        return;
+    auto& loader = Loader::instance();
+    loader.detach (*this);
+    const std::scoped_lock hold (loader.lock);
+    bank.reset();
+    attached = false;
+}
+
+void ResponseLoader::Request::ask (int plate, int time) noexcept
+{
+    wanted.store (catalogue::recordingIndex (plate, time));
+    Loader::instance().wake();
+}
+} // namespace orvex

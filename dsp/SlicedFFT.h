@@ -15,6 +15,9 @@
 #ifdef _WIN32
  #include <malloc.h>
 #endif
+#if defined(__linux__)
+ #include <sys/mman.h>
+#endif
 
 #include "FFT.h"
 
@@ -65,7 +68,23 @@ private:
     {
         const std::size_t bytes = std::max<std::size_t> (1, (count * sizeof (float) + fftAlignment - 1) / fftAlignment)
                                   * fftAlignment;
-        auto* p = static_cast<float*> (allocateAligned (bytes));
+        float* p = nullptr;
+       #if defined(__linux__)
+        // A convolver's arrays run to megabytes, and bringing fresh memory into use costs a
+        // page fault per 4 kB: most of a first instance's start-up on a virtual machine. Their
+        // whole 2 MB stretches are offered as huge pages (one fault each, fewer TLB misses in
+        // the products of spectra); the remainder stays in small pages, so nothing untouched
+        // is ever made resident.
+        constexpr std::size_t hugePage = 2u << 20;
+        if (bytes >= hugePage)
+        {
+            p = static_cast<float*> (std::aligned_alloc (hugePage, (bytes + hugePage - 1) / hugePage * hugePage));
+            if (p != nullptr)
+                madvise (p, bytes / hugePage * hugePage, MADV_HUGEPAGE);
+        }
+        else
+       #endif
+            p = static_cast<float*> (allocateAligned (bytes));
         if (p == nullptr)
             throw std::bad_alloc();
         std::fill_n (p, bytes / sizeof (float), 0.0f);

@@ -99,7 +99,6 @@ private:
         while (! threadShouldExit())
         {
             wakeup.wait();
-            jobs.clear();
             {
                 const std::scoped_lock hold (lock);
                 for (auto* request : requests)
@@ -113,6 +112,7 @@ private:
             for (const auto& [bank, index] : jobs)
                 if (! threadShouldExit())
                     bank->load (index / catalogue::numTimes, index % catalogue::numTimes);
+            jobs.clear(); // a bank whose last instance has gone goes now, not at the next wake
         }
     }
 

@@ -1,10 +1,18 @@
 #include "OutputFile.h"
 
+#include "DeletableFileStream.h"
+
 #include <atomic>
-#include <csignal>
 #include <cstring>
 #include <mutex>
-#include <unistd.h>
+
+#if JUCE_WINDOWS
+ #define WIN32_LEAN_AND_MEAN
+ #include <windows.h>
+#else
+ #include <csignal>
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -21,6 +29,25 @@ struct PendingSlot
 PendingSlot pending[OutputFile::maxOpenAtOnce];
 std::once_flag handlersInstalled;
 
+#if JUCE_WINDOWS
+// A console's Ctrl-C, Ctrl-Break or closing runs this on a thread of its own while the
+// renders go on writing. The files are open shareable for deletion (DeletableFileStream):
+// deleting marks each, and Windows removes it when the process ends, right here, with the
+// status Windows gives any console program stopped by Ctrl-C.
+BOOL WINAPI removePendingFiles (DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
+        return FALSE;
+    for (auto& slot : pending)
+    {
+        wchar_t path[sizeof (PendingSlot::path)];
+        if (slot.armed.load() && MultiByteToWideChar (CP_UTF8, 0, slot.path, -1, path, sizeof (PendingSlot::path)) > 0)
+            DeleteFileW (path);
+    }
+    TerminateProcess (GetCurrentProcess(), static_cast<UINT> (STATUS_CONTROL_C_EXIT));
+    return TRUE;
+}
+#else
 extern "C" void removePendingFiles (int signalNumber)
 {
     for (auto& slot : pending)
@@ -29,16 +56,18 @@ extern "C" void removePendingFiles (int signalNumber)
     std::signal (signalNumber, SIG_DFL);
     std::raise (signalNumber);
 }
+#endif
 
 // The slot now watching `file`, or -1 when its path is too long or all slots are taken
 // (the file is then still removed on every ordinary exit, just not on a signal).
 int watchForInterruption (const juce::File& file)
 {
     std::call_once (handlersInstalled, [] {
-        for (auto signalNumber : { SIGINT, SIGTERM })
+       #if JUCE_WINDOWS
+        SetConsoleCtrlHandler (removePendingFiles, TRUE);
+       #else
+        for (auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
             std::signal (signalNumber, removePendingFiles);
-       #ifdef SIGHUP // not on Windows, which has no hang-up signal
-        std::signal (SIGHUP, removePendingFiles);
        #endif
     });
 
@@ -113,10 +142,10 @@ juce::Result OutputFile::open (const juce::File& target, Format format, double s
     const auto& path = file->temporary.getFile();
 
     file->watchSlot = watchForInterruption (path);
-    auto stream = std::make_unique<juce::FileOutputStream> (path);
-    if (stream->failedToOpen())
+    std::unique_ptr<juce::OutputStream> stream;
+    if (auto opened = openDeletableFileStream (path, stream); opened.failed())
         return juce::Result::fail ("cannot write to " + target.getParentDirectory().getFullPathName() + ": "
-                                   + stream->getStatus().getErrorMessage());
+                                   + opened.getErrorMessage());
 
     const int bits = format == Format::wavFloat ? 32 : 24;
     std::unique_ptr<juce::AudioFormat> audioFormat;

@@ -7,8 +7,9 @@
 // An audio file written under a hidden temporary name in the target's folder and
 // renamed onto the target only by commit(), so the target never holds a partial
 // file. The temporary file is removed if the object dies uncommitted, and also
-// when the program is interrupted (SIGINT, SIGTERM, SIGHUP) while writing: every
-// output file open at that moment, from any thread.
+// when the program is interrupted (SIGINT, SIGTERM, SIGHUP; on Windows a console's
+// Ctrl-C, Ctrl-Break or closing) while writing: every output file open at that
+// moment, from any thread.
 class OutputFile
 {
 public:

@@ -27,8 +27,9 @@ namespace orvex
 // and the bypass glide, whose bypassed side is that same delayed dry signal: bypassed,
 // the plug-in passes its input exactly as late as the latency it reports.
 //
-// Threading: prepare and reset on the message thread (prepare allocates and may decode
-// the bank); process on the audio thread, which never allocates, locks or waits.
+// Threading: prepare and reset on the message thread (prepare allocates; setBlockTargets
+// there may decode the selection); process on the audio thread, which never allocates,
+// locks or waits in real time (offline it may decode a selection, see setOffline).
 // The object holds several megabytes of convolver state: keep it on the heap.
 class ReverbEngine
 {

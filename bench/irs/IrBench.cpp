@@ -1,5 +1,6 @@
-// Times the filling of the impulse-response bank (one thread against the default threaded
-// fill, at 44.1 and 48 kHz) and the rendering of all 35 plate files (one thread against two).
+// Times the decoding of bank entries (the longest alone, as a first instance selecting it
+// decodes it, and every entry in turn, at 44.1 and 48 kHz) and the rendering of all 35 plate
+// files (one thread against two).
 // Figures are wall and process CPU time, medians of interleaved runs, with their ratios.
 //   irs_bench [runs]
 #include "ImpulseResponseBankProbe.h"

@@ -128,38 +128,51 @@ bool ImpulseResponseBank::decode (const char* data, int size, double fs, double 
     // A recording whose header claims a tiny rate would otherwise ask for gigabytes.
     const auto produced = std::min (entryLength ((double) frames, ratio), (std::size_t) (longestEntrySeconds * fs / factor));
 
-    juce::AudioBuffer<float> buffer (2, std::max (frames, 1));
-    buffer.clear();
-    reader->read (&buffer, 0, frames, 0, true, true);
+    // At ratio 1 (most rates the bank is made at) what the interpolator would give is the
+    // recording two samples late: it is read straight into the entry, so that decoding
+    // touches no more fresh memory than the entry itself. Otherwise into an input buffer.
+    const bool direct = ratio == 1.0;
+    Response decoded;
+    std::array<std::vector<float>, 2> input;
+    std::array<float*, 2> destination {};
+    const int toRead = direct ? std::min (frames, (int) produced - interpolatorDelay) : frames;
+    for (std::size_t channel = 0; channel < 2; ++channel)
+    {
+        auto& samples = channel == 0 ? decoded.left : decoded.right;
+        if (direct)
+        {
+            samples.assign (produced, 0.0f);
+            destination[channel] = samples.data() + interpolatorDelay;
+        }
+        else
+        {
+            input[channel].assign ((std::size_t) std::max (frames, 1), 0.0f);
+            destination[channel] = input[channel].data();
+        }
+    }
+    reader->read (destination.data(), 2, 0, toRead);
+    if (reader->numChannels == 1)
+        std::copy_n (destination[0], toRead, destination[1]);
 
     // Floating-point data may hold NaN, infinities or huge values, which the interpolator would
     // spread over the whole entry (and the convolver over all later output): such a recording
     // does not decode. Integer formats always land within +-1.
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        const float* samples = buffer.getReadPointer (channel);
-        for (int i = 0; i < frames; ++i)
+    for (const float* samples : destination)
+        for (int i = 0; i < toRead; ++i)
             if (! (std::abs (samples[i]) <= maxSampleMagnitude))
                 return false;
-    }
 
-    Response decoded;
-    for (int channel = 0; channel < 2; ++channel)
+    if (! direct)
     {
-        auto& samples = channel == 0 ? decoded.left : decoded.right;
-        samples.assign (produced, 0.0f);
-        const float* input = buffer.getReadPointer (channel);
-        if (ratio == 1.0)
+        for (std::size_t channel = 0; channel < 2; ++channel)
         {
-            // What the interpolator gives at this ratio, without its arithmetic: the
-            // recording two samples late (most rates the bank is made at land here).
-            std::copy_n (input, frames, samples.data() + interpolatorDelay);
-            continue;
+            auto& samples = channel == 0 ? decoded.left : decoded.right;
+            samples.assign (produced, 0.0f);
+            // Past the recording's end the interpolator feeds itself zeros (and reads the
+            // buffer's single zero when there are no frames at all).
+            juce::Interpolators::Lagrange interpolator;
+            interpolator.process (ratio, input[channel].data(), samples.data(), (int) produced, frames, 0);
         }
-        // Past the recording's end the interpolator feeds itself zeros (and reads the buffer's
-        // single zero when there are no frames at all).
-        juce::Interpolators::Lagrange interpolator;
-        interpolator.process (ratio, input, samples.data(), (int) produced, frames, 0);
     }
     entry = std::move (decoded);
     return true;

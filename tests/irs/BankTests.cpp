@@ -285,16 +285,30 @@ TEST (ImpulseResponseBank, ReadsOnlyWhatTheBytesHoldWhenTheHeaderClaimsMore)
     EXPECT_EQ (firstDifference (entry.right, delayedByTwo (expectedRight)), -1);
 }
 
-// A header claiming a rate of 1 Hz asks for 48,000 samples per frame: the entry stops at 16 s.
-TEST (ImpulseResponseBank, AnAbsurdlyLowFileRateGivesABoundedEntry)
+// No entry runs past 16 s at the bank's rate: not one whose header claims a rate of 1 Hz
+// (48,000 samples per frame), nor a recording at the bank's own rate that is simply longer.
+TEST (ImpulseResponseBank, EntriesStopAt16Seconds)
 {
-    const std::vector<std::int32_t> pcm (2000, 1000);
-    const auto wav = orvex::plate::wavBytes24 (pcm, 2, 1);
-    auto processor = std::make_unique<Probe::Loader>();
-    processor->hostRate = 48000.0;
-    Response entry;
-    processor->load (reinterpret_cast<const char*> (wav.data()), (int) wav.size(), entry);
-    EXPECT_EQ (entry.length(), 16u * 48000u);
+    struct Case
+    {
+        int fileRate, frames;
+    };
+    for (const auto c : { Case { 1, 2000 }, Case { 48000, 17 * 48000 } })
+    {
+        std::vector<std::int32_t> pcm ((size_t) c.frames * 2);
+        for (size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = (std::int32_t) (i % 1000) * 100;
+        const auto wav = orvex::plate::wavBytes24 (pcm, 2, c.fileRate);
+        auto processor = std::make_unique<Probe::Loader>();
+        processor->hostRate = 48000.0;
+        Response entry;
+        processor->load (reinterpret_cast<const char*> (wav.data()), (int) wav.size(), entry);
+        ASSERT_EQ (entry.length(), 16u * 48000u) << c.fileRate;
+        if (c.fileRate == 48000) // the recording two samples late, to the last sample that fits
+        {
+            EXPECT_EQ (entry.left.back(), (float) pcm[2 * (entry.length() - 3)] / 8388608.0f);
+        }
+    }
 }
 
 TEST (ImpulseResponseBank, RecordingsWithFramesTooLargeForTheReaderDoNotDecode)

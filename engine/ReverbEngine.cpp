@@ -90,6 +90,13 @@ void ReverbEngine::preload (const ParameterValues& values)
     reverb.preload ({ values[Parameter::modulate] != 0.0f, values[Parameter::plate], values[Parameter::time] });
 }
 
+Tone::Targets ReverbEngine::toneTargets (const ParameterValues& v) noexcept
+{
+    // "Off" is the end of each filter's range that lets everything through.
+    return { v[Parameter::lowpass], v[Parameter::lowpass] < spec (Parameter::lowpass).end,
+             v[Parameter::highpass], v[Parameter::highpass] > spec (Parameter::highpass).start };
+}
+
 void ReverbEngine::applyTargets (const ParameterValues& values, bool mayWait) noexcept
 {
     // A parameter value that is not finite leaves its target where it was; the core holds
@@ -103,9 +110,7 @@ void ReverbEngine::applyTargets (const ParameterValues& values, bool mayWait) no
     inputGain.setTargets ({ v[Parameter::inputGain] });
     width.setTargets ({ v[Parameter::width] });
     drive.setTargets ({ v[Parameter::drive] });
-    // "Off" is the end of each filter's range that lets everything through.
-    tone.setTargets ({ v[Parameter::lowpass], v[Parameter::lowpass] < spec (Parameter::lowpass).end,
-                       v[Parameter::highpass], v[Parameter::highpass] > spec (Parameter::highpass).start });
+    tone.setTargets (toneTargets (v));
     preDelay.setTargets ({ v[Parameter::preDelay] });
     mix.setTargets ({ v[Parameter::mix] });
     outputGain.setTargets ({ v[Parameter::outputGain] });

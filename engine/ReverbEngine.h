@@ -62,6 +62,9 @@ public:
     // decodes and loads the selected response there instead of in the first callback.
     void setBlockTargets (const ParameterValues& values) noexcept;
 
+    // The tone stage's targets for the parameters' values.
+    static Tone::Targets toneTargets (const ParameterValues& values) noexcept;
+
     // Offline (a host rendering faster than real time), process waits for a selection's
     // entry to be decoded, so that the output does not depend on timing.
     void setOffline (bool offline) noexcept { waitForEntries = offline; }

@@ -41,21 +41,12 @@ int main (int argc, char** argv)
     SampleDelay dryDelay { 1.5 };
     Mix mix;
     Crossfade bypass;
-    inputGain.prepare (setup);
-    outputGain.prepare (setup);
-    width.prepare (setup);
-    drive.prepare (setup);
-    tone.prepare (setup);
-    preDelay.prepare (setup);
-    dryDelay.prepare (setup);
-    mix.prepare (setup);
-    bypass.prepare (setup);
+    [&setup] (auto&... stage) { (stage.prepare (setup), ...); }(inputGain, outputGain, width, drive, tone, preDelay, dryDelay, mix, bypass);
     inputGain.setTargets ({ values[Parameter::inputGain] });
     outputGain.setTargets ({ values[Parameter::outputGain] });
     width.setTargets ({ values[Parameter::width] });
     drive.setTargets ({ values[Parameter::drive] });
-    tone.setTargets ({ values[Parameter::lowpass], values[Parameter::lowpass] < spec (Parameter::lowpass).end,
-                      values[Parameter::highpass], values[Parameter::highpass] > spec (Parameter::highpass).start });
+    tone.setTargets (ReverbEngine::toneTargets (values));
     preDelay.setTargets ({ values[Parameter::preDelay] });
     mix.setTargets ({ values[Parameter::mix] });
     bypass.setTargets ({ 1.0f });

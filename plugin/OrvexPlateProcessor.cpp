@@ -54,10 +54,8 @@ void OrvexPlateProcessor::parameterChanged (const juce::String&, float)
 {
     // Hosts restore a project's state after preparing: its selection plays from the first
     // sample. Once audio runs, the engine's loader takes over (selections only coalesce there).
-    const auto prepared = blocksAtPrepare.load();
-    if (prepared >= 0 && (std::int64_t) blocksProcessed.load() == prepared
-        && juce::MessageManager::getInstanceWithoutCreating() != nullptr
-        && juce::MessageManager::getInstanceWithoutCreating()->isThisTheMessageThread())
+    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (! restoringState && beforeFirstBlock() && messages != nullptr && messages->isThisTheMessageThread())
         reverb->preload (currentValues());
 }
 

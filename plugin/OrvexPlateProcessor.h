@@ -75,8 +75,13 @@ private:
     // state, a preset, a click) is decoded there, so that playback starts on it.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    // Prepared, and no block processed since: a selection made now must play from the first sample.
+    bool beforeFirstBlock() const noexcept { return blocksAtPrepare.load() == (std::int64_t) blocksProcessed.load(); }
+
     // blocksProcessed when the engine was last prepared; -1 before.
     std::atomic<std::int64_t> blocksAtPrepare { -1 };
+    // While a state is restored its selection is decoded once, at the end, not value by value.
+    bool restoringState = false;
 
     // The host's value of each parameter, in table order.
     std::array<std::atomic<float>*, orvex::numParameters> rawValues {};

@@ -45,9 +45,11 @@ void OrvexPlateProcessor::setStateInformation (const void* data, int sizeInBytes
     if (state.hasProperty (nameId))
         presetManager.setCurrentPresetName (state.getProperty (nameId).toString());
 
+    restoringState = true;
     parameters.replaceState (state);
+    restoringState = false;
     // Hosts restore a project after preparing, on whatever thread they like but the audio
     // thread's: the project's own selection is decoded here and plays from the first sample.
-    if (blocksAtPrepare.load() == (std::int64_t) blocksProcessed.load())
+    if (beforeFirstBlock())
         reverb->preload (currentValues());
 }

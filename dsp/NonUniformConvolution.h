@@ -13,6 +13,8 @@
 
 namespace orvex
 {
+class KernelSpectra;
+
 // Non-uniformly partitioned overlap-add FFT convolver for long kernels, one
 // channel, one sample in and one sample out (or blocks of any length). The
 // output lags the exact linear convolution by firstPartition - 1 samples, as a
@@ -57,6 +59,12 @@ namespace orvex
 // no part changes with a step. Once every group has crossed over, the output
 // is exactly that of a convolver that always had the new kernel.
 //
+// Shared kernels. Convolvers prepared alike that play the same kernel need the
+// same partition spectra: prepared with Kernels::shared, a convolver holds none
+// of its own and is handed a KernelSpectra made once, off the audio thread, for
+// all of them. The switch keeps its schedule (the transforms it no longer does
+// are still counted), so the output is the same to the bit either way.
+//
 // Everything is allocated in prepare; reset, setKernel, processed and process
 // allocate nothing. Non-finite samples (input or kernel) are taken as silence.
 class NonUniformConvolution
@@ -73,6 +81,14 @@ public:
     {
         return spread + 3 * largestPartition + fade;
     }
+
+    // Where a convolver's kernel spectra come from: its own transforms of the
+    // samples handed in, or a KernelSpectra made for its layout.
+    enum class Kernels
+    {
+        own,
+        shared
+    };
 
     struct PartitionGroup
     {
@@ -111,7 +127,8 @@ public:
     // spread over spreadSamples (at least one tick) and each group fades over
     // fadeSamples. Not for the audio thread.
     void prepare (std::size_t maxKernelLength, std::size_t firstPartition = 512, std::size_t largestPartition = 16384,
-                  std::size_t spreadSamples = switchSpread, std::size_t fadeSamples = fadeLength)
+                  std::size_t spreadSamples = switchSpread, std::size_t fadeSamples = fadeLength,
+                  Kernels kernelSource = Kernels::own)
     {
         assert (firstPartition >= 2 * tick && (firstPartition & (firstPartition - 1)) == 0);
         assert (largestPartition >= firstPartition && (largestPartition & (largestPartition - 1)) == 0);
@@ -122,10 +139,11 @@ public:
         // the memory is kept, which spares the time of bringing megabytes of fresh
         // memory into use; only the state goes back to silence and no kernel.
         const bool sameSizes = ! groups.empty() && first == firstPartition && largest == largestPartition
-                               && maxLength == maxKernelLength;
+                               && maxLength == maxKernelLength && kernels == kernelSource;
         first = firstPartition;
         largest = largestPartition;
         maxLength = maxKernelLength;
+        kernels = kernelSource;
         if (! sameSizes)
             allocate();
 
@@ -160,25 +178,32 @@ public:
     // latest one waiting is kept.
     void setKernel (const float* samples, std::size_t length) noexcept
     {
-        requested = { samples, std::min (length, maxLength), true };
-        if (! loaded)
-        {
-            loaded = true;
-            completeSwitch();
-            restart();
-        }
-        else if (! incoming.active)
-        {
-            beginSwitch();
-        }
+        assert (kernels == Kernels::own);
+        if (kernels == Kernels::own)
+            request ({ samples, std::min (length, maxLength), nullptr, true });
     }
+
+    // The same with spectra made for this convolver's layout (prepared with
+    // Kernels::shared): read in place, they must stay valid and unchanged for
+    // as long as this convolver may play them.
+    void setKernel (const KernelSpectra& spectra) noexcept;
 
     bool switching() const noexcept { return incoming.active || requested.pending; }
 
     std::size_t latency() const noexcept { return first - 1; }
+    std::size_t maxKernelLength() const noexcept { return maxLength; }
+    std::size_t firstPartition() const noexcept { return first; }
+    std::size_t largestPartition() const noexcept { return largest; }
 
     // The longest a switch takes from setKernel (none waiting) until switching() is false.
     std::size_t longestSwitch() const noexcept { return longestSwitch (largest, spread, fade); }
+
+    // Taps of a kernel of `length` taps in partition p of group g.
+    static std::size_t validTaps (const PartitionGroup& g, std::size_t p, std::size_t length) noexcept
+    {
+        const std::size_t offset = g.offset + p * g.size;
+        return offset >= length ? 0 : std::min (g.size, length - offset);
+    }
 
     std::vector<PartitionGroup> plan() const
     {
@@ -227,6 +252,31 @@ public:
     }
 
 private:
+    struct Request
+    {
+        const float* samples = nullptr;
+        std::size_t length = 0;
+        const KernelSpectra* spectra = nullptr; // instead of the samples' own transforms
+        bool pending = false;
+    };
+
+    static const float* groupSpectra (const KernelSpectra& spectra, std::size_t group) noexcept;
+
+    void request (const Request& kernel) noexcept
+    {
+        requested = kernel;
+        if (! loaded)
+        {
+            loaded = true;
+            completeSwitch();
+            restart();
+        }
+        else if (! incoming.active)
+        {
+            beginSwitch();
+        }
+    }
+
     // Everything for the sizes set: groups, rings and the switch's scratch.
     void allocate()
     {
@@ -238,7 +288,7 @@ private:
             previous.push_back (g->fft);
         groups.clear();
         for (const auto& part : partitionPlan (std::max<std::size_t> (1, maxLength), first, largest))
-            groups.push_back (std::make_unique<Group> (part, first));
+            groups.push_back (std::make_unique<Group> (part, first, kernels));
 
         ring = 2 * largest;
         input = AlignedFloats (ring);
@@ -301,13 +351,15 @@ private:
 
     struct Group
     {
-        Group (const PartitionGroup& p, std::size_t firstPartition)
+        Group (const PartitionGroup& p, std::size_t firstPartition, Kernels source)
             : part (p),
               immediate (p.size == firstPartition && p.offset == 0),
               fft (SlicedRealFFT::shared (2 * p.size)),
               scratch (std::make_unique<SlicedRealFFT::Scratch> (*fft)),
               history (2 * p.size * p.count),
-              kernel { AlignedFloats (2 * p.size * p.count), AlignedFloats (2 * p.size * p.count) },
+              own { source == Kernels::own ? AlignedFloats (2 * p.size * p.count) : AlignedFloats(),
+                    source == Kernels::own ? AlignedFloats (2 * p.size * p.count) : AlignedFloats() },
+              kernel { own[0].data(), own[1].data() },
               sum { AlignedFloats (2 * p.size), AlignedFloats (2 * p.size) },
               overlap { AlignedFloats (p.size), AlignedFloats (p.size) },
               emitSteps (std::max<std::size_t> (1, p.size / 2048)),
@@ -321,6 +373,7 @@ private:
         }
 
         float* spectrum (AlignedFloats& a, std::size_t index) noexcept { return a.data() + 2 * part.size * index; }
+        const float* kernelSpectrum (std::size_t set, std::size_t index) const noexcept { return kernel[set] + 2 * part.size * index; }
 
         // Back to silence at sample `now`: the block in progress then is the
         // first one with any input in it.
@@ -428,7 +481,7 @@ private:
                     const std::size_t p = u.index / productChunks, chunk = u.index % productChunks;
                     const std::size_t bins = part.size / productChunks;
                     fft->multiplyAccumulate (spectrum (history, (newest + p) % part.count),
-                                             spectrum (kernel[u.set], p), sum[u.set].data(), scale, chunk * bins,
+                                             kernelSpectrum (u.set, p), sum[u.set].data(), scale, chunk * bins,
                                              (chunk + 1) * bins);
                     break;
                 }
@@ -502,7 +555,8 @@ private:
         std::unique_ptr<SlicedRealFFT::Scratch> scratch;
         AlignedFloats history;                // ring of input block spectra
         std::size_t newest = 0;               // ring index of the spectrum of the block being worked on
-        std::array<AlignedFloats, 2> kernel;  // two kernel sets of partition spectra
+        std::array<AlignedFloats, 2> own;     // two kernel sets of partition spectra (Kernels::own)
+        std::array<const float*, 2> kernel;   // each set's spectra: its own, or shared ones
         std::array<std::size_t, 2> active {}; // partitions of each set that are not silent
         std::size_t current = 0;              // the set in use (the old one while crossing)
         std::array<AlignedFloats, 2> sum, overlap; // sum: spectra summed, then the block's result
@@ -584,13 +638,6 @@ private:
         }
     }
 
-    struct Request
-    {
-        const float* samples = nullptr;
-        std::size_t length = 0;
-        bool pending = false;
-    };
-
     // The kernel transforms of a switch in progress, in kernel order.
     struct Incoming
     {
@@ -618,9 +665,8 @@ private:
 
     std::size_t validTaps (const Group& g, std::size_t p) const noexcept
     {
-        const std::size_t offset = g.part.offset + p * g.part.size;
-        const std::size_t length = incoming.kernel.samples == nullptr ? 0 : incoming.kernel.length;
-        return offset >= length ? 0 : std::min (g.part.size, length - offset);
+        const bool none = incoming.kernel.samples == nullptr && incoming.kernel.spectra == nullptr;
+        return validTaps (g.part, p, none ? 0 : incoming.kernel.length);
     }
 
     double partitionCost (const Group& g, std::size_t p) const noexcept
@@ -638,18 +684,21 @@ private:
         {
             Group& g = *groups[incoming.group];
             const std::size_t set = g.current ^ 1;
-            float* spectrum = g.spectrum (g.kernel[set], incoming.partition);
+            // Shared spectra are made already: their transforms are only counted.
+            const bool transform = incoming.kernel.spectra == nullptr;
             const std::size_t valid = validTaps (g, incoming.partition);
             if (valid == 0)
             {
-                std::fill_n (spectrum, 2 * g.part.size, 0.0f);
+                if (transform)
+                    std::fill_n (g.spectrum (g.own[set], incoming.partition), 2 * g.part.size, 0.0f);
                 incoming.done += static_cast<double> (2 * g.part.size);
                 incoming.step = g.fft->forwardSteps();
             }
             else
             {
                 const float* source = incoming.kernel.samples + g.part.offset + incoming.partition * g.part.size;
-                g.fft->forwardStep (incoming.step, source, valid, *switchScratch, spectrum);
+                if (transform)
+                    g.fft->forwardStep (incoming.step, source, valid, *switchScratch, g.spectrum (g.own[set], incoming.partition));
                 incoming.done += g.fft->forwardStepCost (incoming.step);
                 ++incoming.step;
             }
@@ -663,6 +712,7 @@ private:
                     for (std::size_t p = 0; p < g.part.count; ++p)
                         if (validTaps (g, p) > 0)
                             g.active[set] = p + 1;
+                    g.kernel[set] = transform ? g.own[set].data() : groupSpectra (*incoming.kernel.spectra, incoming.group);
                     g.change = Change::ready;
                     incoming.partition = 0;
                     ++incoming.group;
@@ -688,6 +738,7 @@ private:
     }
 
     std::size_t first = 512, largest = 16384, maxLength = 0;
+    Kernels kernels = Kernels::own;
     std::size_t spread = switchSpread, fade = fadeLength;
     std::vector<std::unique_ptr<Group>> groups;
     std::size_t ring = 0;        // length of the input and output rings, 2L
@@ -698,4 +749,75 @@ private:
     Incoming incoming;
     Request requested;
 };
+
+// One kernel's partition spectra for one convolver layout (maximum kernel
+// length, first and largest partition), for any number of convolvers prepared
+// with that layout and Kernels::shared. Each group keeps its partitions up to
+// its last one with taps. Made off the audio thread (it allocates and
+// transforms), then read-only.
+class KernelSpectra
+{
+public:
+    KernelSpectra() = default;
+
+    KernelSpectra (const float* samples, std::size_t kernelLength, std::size_t maxKernelLength, std::size_t firstPartition,
+                   std::size_t largestPartition)
+        : length (std::min (kernelLength, maxKernelLength)), maxLength (maxKernelLength), first (firstPartition),
+          largest (largestPartition)
+    {
+        const auto plan = NonUniformConvolution::partitionPlan (std::max<std::size_t> (1, maxLength), first, largest);
+        for (const auto& g : plan)
+        {
+            std::size_t active = 0;
+            for (std::size_t p = 0; p < g.count; ++p)
+                if (NonUniformConvolution::validTaps (g, p, length) > 0)
+                    active = p + 1;
+            groups.emplace_back (2 * g.size * active);
+            if (active == 0)
+                continue;
+            // The same transform, step by step, as a convolver doing its own.
+            const auto fft = SlicedRealFFT::shared (2 * g.size);
+            SlicedRealFFT::Scratch scratch (*fft);
+            for (std::size_t p = 0; p < active; ++p)
+            {
+                float* spectrum = groups.back().data() + 2 * g.size * p;
+                const std::size_t valid = NonUniformConvolution::validTaps (g, p, length);
+                if (valid > 0)
+                    fft->forward (samples + g.offset + p * g.size, valid, scratch, spectrum);
+            }
+        }
+    }
+
+    bool fits (const NonUniformConvolution& c) const noexcept
+    {
+        return maxLength == c.maxKernelLength() && first == c.firstPartition() && largest == c.largestPartition();
+    }
+
+    std::size_t kernelLength() const noexcept { return length; }
+    const float* group (std::size_t g) const noexcept { return groups[g].data(); }
+
+    std::size_t bytes() const noexcept
+    {
+        std::size_t b = 0;
+        for (const auto& g : groups)
+            b += g.size() * sizeof (float);
+        return b;
+    }
+
+private:
+    std::size_t length = 0, maxLength = 0, first = 0, largest = 0;
+    std::vector<AlignedFloats> groups;
+};
+
+inline const float* NonUniformConvolution::groupSpectra (const KernelSpectra& spectra, std::size_t group) noexcept
+{
+    return spectra.group (group);
+}
+
+inline void NonUniformConvolution::setKernel (const KernelSpectra& spectra) noexcept
+{
+    assert (kernels == Kernels::shared && spectra.fits (*this));
+    if (kernels == Kernels::shared && spectra.fits (*this))
+        request ({ nullptr, spectra.kernelLength(), &spectra, true });
+}
 } // namespace orvex

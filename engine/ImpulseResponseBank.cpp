@@ -13,6 +13,11 @@
 #include <memory>
 #include <mutex>
 
+#if defined(__linux__)
+ #include <sys/mman.h>
+ #include <unistd.h>
+#endif
+
 namespace orvex
 {
 namespace
@@ -26,6 +31,22 @@ struct Recording
     const char* data = nullptr;
     int size = 0;
 };
+
+// The embedded bytes of a recording, once decoded, are not read again: on Linux their pages
+// leave the process's resident memory (they are the plug-in file's, unwritten, and would
+// come back from it if read).
+void releasePages (const char* data, int size) noexcept
+{
+   #if defined(__linux__)
+    const auto page = (std::uintptr_t) sysconf (_SC_PAGESIZE);
+    const auto begin = ((std::uintptr_t) data + page - 1) / page * page;
+    const auto end = ((std::uintptr_t) data + (std::uintptr_t) std::max (size, 0)) / page * page;
+    if (end > begin)
+        madvise ((void*) begin, end - begin, MADV_DONTNEED);
+   #else
+    juce::ignoreUnused (data, size);
+   #endif
+}
 
 Recording recording (int index)
 {
@@ -185,6 +206,17 @@ ImpulseResponseBank::ImpulseResponseBank (double fs)
     for (const auto& plate : catalogue::recordingFrames)
         for (int frames : plate)
             longest = std::max (longest, entryLength (frames, ratio));
+    tails = coreLayout::tails (fs / factor, (std::size_t) factor, longest);
+}
+
+void ImpulseResponseBank::makeTailSpectra (Response& entry) const
+{
+    const std::size_t head = std::min (coreLayout::headLength, entry.length());
+    for (std::size_t channel = 0; channel < 2; ++channel)
+    {
+        const auto& samples = channel == 0 ? entry.left : entry.right;
+        entry.tails[channel] = KernelSpectra (samples.data() + head, samples.size() - head, tails.length, tails.first, tails.largest);
+    }
 }
 
 ImpulseResponseBank::~ImpulseResponseBank() = default;
@@ -194,33 +226,67 @@ const Response* ImpulseResponseBank::find (int plate, int time) const noexcept
     return published[index (plate, time)].load (std::memory_order_acquire);
 }
 
-const Response* ImpulseResponseBank::load (int plate, int time)
+bool ImpulseResponseBank::tailsReady (int plate, int time) const noexcept
+{
+    return tailsPublished[index (plate, time)].load (std::memory_order_acquire);
+}
+
+const Response* ImpulseResponseBank::loadSamples (int plate, int time)
 {
     if (const auto* entry = find (plate, time))
         return entry;
     const std::scoped_lock hold (decoding);
-    auto& slot = owned[index (plate, time)];
+    return decodeEntry (plate, time);
+}
+
+const Response* ImpulseResponseBank::decodeEntry (int plate, int time)
+{
+    const auto i = index (plate, time);
+    auto& slot = owned[i];
     if (slot == nullptr)
     {
         const auto r = recording (catalogue::recordingIndex (plate, time));
         auto entry = std::make_unique<Response>();
         if (! decode (r.data, r.size, rate, factor, *entry))
             return nullptr;
+        releasePages (r.data, r.size);
         slot = std::move (entry);
-        published[index (plate, time)].store (slot.get(), std::memory_order_release);
+        // The heads can start on the samples while the tails' spectra are made.
+        published[i].store (slot.get(), std::memory_order_release);
     }
     return slot.get();
 }
 
-Response& ImpulseResponseBank::writable (int plate, int time)
+const Response* ImpulseResponseBank::load (int plate, int time)
 {
-    if (load (plate, time) == nullptr)
+    if (tailsReady (plate, time))
+        return find (plate, time);
+    const std::scoped_lock hold (decoding);
+    const auto i = index (plate, time);
+    if (decodeEntry (plate, time) == nullptr)
+        return nullptr;
+    auto& slot = owned[i];
+    if (! tailsPublished[i].load (std::memory_order_relaxed))
     {
-        const std::scoped_lock hold (decoding);
-        owned[index (plate, time)] = std::make_unique<Response>();
-        published[index (plate, time)].store (owned[index (plate, time)].get(), std::memory_order_release);
+        makeTailSpectra (*slot);
+        tailsPublished[i].store (true, std::memory_order_release);
     }
-    return *owned[index (plate, time)];
+    return slot.get();
+}
+
+void ImpulseResponseBank::rewrite (int plate, int time, const std::function<void (Response&)>& edit)
+{
+    load (plate, time);
+    const std::scoped_lock hold (decoding);
+    auto& slot = owned[index (plate, time)];
+    if (slot == nullptr)
+        slot = std::make_unique<Response>();
+    edit (*slot);
+    slot->left.resize (std::min (slot->left.size(), longest));
+    slot->right.resize (slot->left.size());
+    makeTailSpectra (*slot);
+    published[index (plate, time)].store (slot.get(), std::memory_order_release);
+    tailsPublished[index (plate, time)].store (true, std::memory_order_release);
 }
 
 std::shared_ptr<ImpulseResponseBank> ImpulseResponseBank::shared (double sampleRate)

@@ -1,23 +1,26 @@
 #pragma once
 
 #include "catalogue/PlateCatalogue.h"
+#include "dsp/NonUniformConvolution.h"
+#include "engine/CoreLayout.h"
 
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 namespace orvex
 {
-// The convolvers' partition at the bank's rate: the heads' block and the plug-in's latency.
-inline constexpr int partitionSize = 512;
-
-// One recording at the bank's rate, both channels, to its own end (its final fade included).
+// One recording at the bank's rate, both channels, to its own end (its final fade included),
+// and the partition spectra of its tails (the samples after the heads', coreLayout), which
+// every core at the bank's rate that plays it reads instead of transforming its own.
 struct Response
 {
     std::vector<float> left, right;
+    std::array<KernelSpectra, 2> tails;
 
     std::size_t length() const noexcept { return left.size(); }
 };
@@ -47,14 +50,23 @@ public:
     // The longest entry this bank can hold, in samples at its rate: what a convolver
     // must be prepared for.
     std::size_t longestLength() const noexcept { return longest; }
+    // What the cores' tail convolvers at this bank's rate are prepared for: the layout
+    // every entry's tail spectra are made for.
+    const coreLayout::Tails& tailLayout() const noexcept { return tails; }
 
-    // The entry if it has been decoded, else nullptr. Lock-free: for the audio thread.
+    // The entry if its samples have been decoded, else nullptr; whether its tail spectra
+    // are made too (they are made just after the samples). Lock-free: for the audio thread.
     const Response* find (int plate, int time) const noexcept;
-    // The entry, decoded now if no one has decoded it yet (waiting for a decode of it that
-    // is under way); nullptr when its recording does not decode. Not for the audio thread.
+    bool tailsReady (int plate, int time) const noexcept;
+    // The whole entry, decoded and its tail spectra made now if no one has yet (waiting
+    // for that work where it is under way); nullptr when its recording does not decode.
+    // Not for the audio thread.
     const Response* load (int plate, int time);
-    // For a bank of one's own that no engine reads yet: the entry, loaded, to rewrite.
-    Response& writable (int plate, int time);
+    // The same but for the tail spectra, which are left to a later load().
+    const Response* loadSamples (int plate, int time);
+    // For a bank of one's own that no engine reads yet: the entry, loaded, its samples
+    // rewritten by `edit` (at most longestLength() long), then its tail spectra made again.
+    void rewrite (int plate, int time, const std::function<void (Response&)>& edit);
 
     // The factor for a host rate; a rate that is not a finite number of at least 80 kHz counts as low.
     static double rateFactorFor (double sampleRate) noexcept;
@@ -67,12 +79,17 @@ public:
 
 private:
     static std::size_t index (int plate, int time) noexcept { return (std::size_t) catalogue::recordingIndex (plate, time); }
+    void makeTailSpectra (Response& entry) const;
+    // Under `decoding`: the entry's samples, decoded and published if they were not yet.
+    const Response* decodeEntry (int plate, int time);
 
     double rate = 0.0;
     double factor = 1.0;
     std::size_t longest = 0;
+    coreLayout::Tails tails;
     std::mutex decoding;
     std::array<std::unique_ptr<Response>, catalogue::numRecordings> owned; // written under `decoding`
     std::array<std::atomic<const Response*>, catalogue::numRecordings> published {};
+    std::array<std::atomic<bool>, catalogue::numRecordings> tailsPublished {};
 };
 } // namespace orvex

@@ -93,12 +93,17 @@ public:
     std::mutex lock;
 
 private:
+    // Samples first: an instance's heads start on them while the tails' spectra, which
+    // the tails need only once the heads have switched, are made one entry at a time,
+    // each after looking for newer wishes.
     void run() override
     {
-        std::vector<std::pair<std::shared_ptr<ImpulseResponseBank>, int>> jobs;
+        using Job = std::pair<std::shared_ptr<ImpulseResponseBank>, int>;
+        std::vector<Job> jobs, tails;
         while (! threadShouldExit())
         {
-            wakeup.wait();
+            if (tails.empty())
+                wakeup.wait();
             {
                 const std::scoped_lock hold (lock);
                 for (auto* request : requests)
@@ -109,10 +114,19 @@ private:
                         jobs.emplace_back (std::move (bank), index);
                 }
             }
-            for (const auto& [bank, index] : jobs)
+            for (auto& job : jobs)
                 if (! threadShouldExit())
-                    bank->load (index / catalogue::numTimes, index % catalogue::numTimes);
-            jobs.clear(); // a bank whose last instance has gone goes now, not at the next wake
+                {
+                    job.first->loadSamples (job.second / catalogue::numTimes, job.second % catalogue::numTimes);
+                    tails.push_back (std::move (job));
+                }
+            jobs.clear();
+            if (! tails.empty() && ! threadShouldExit())
+            {
+                const auto& [bank, index] = tails.front();
+                bank->load (index / catalogue::numTimes, index % catalogue::numTimes);
+                tails.erase (tails.begin()); // a bank whose last instance has gone goes now
+            }
         }
     }
 

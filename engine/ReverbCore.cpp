@@ -27,7 +27,6 @@ constexpr double lowestUncorrectedRate = 40000.0;
 
 using coreSwitch::fadeSamples;
 using coreSwitch::headSpread;
-using coreSwitch::largestPartition;
 using coreSwitch::tailSpread;
 
 // Where each convolver's block ends fall (samples of silence its first block starts
@@ -71,28 +70,21 @@ void ReverbCore::prepare (const ProcessSetup& setup, std::shared_ptr<ImpulseResp
     // The vibrato swings about its 20.45 ms centre by 0.4 ms, behind an alignment under 2,048 samples.
     vibrato.prepare (static_cast<float> (coreRate.rate), static_cast<int> (0.025 * coreRate.rate) + 4 + 2 * partitionSize * 2);
 
-    // The tail follows the head's 2048 samples, less 4 ms of overlap (the two parts
-    // blend instead of meeting at a seam) and less the vibrato's centre delay. A tail
-    // partition of P samples comes P - 512 samples later than the head's: a first
-    // partition of 1,024 (half the transforms per sample) where the delay leaves room.
-    const double alignment = 2048.0 - 4.0 * 0.001 * coreRate.rate - Vibrato::centreMs * 0.001 * coreRate.rate;
-    tailFirst = alignment >= 512.0 ? 2 * partitionSize : partitionSize;
-    // The vibrato's line holds this delay too. (Subtracted in float, which is exact
-    // here: the same fractional delay as with 512.)
-    vibrato.lead = static_cast<float> (alignment) - static_cast<float> (tailFirst - partitionSize);
-
     const auto f = static_cast<std::size_t> (coreRate.factor);
+    const auto tails = responses != nullptr ? responses->tailLayout() : coreLayout::tails (coreRate.rate, f, headLength);
+    tailFirst = tails.first;
+    // The vibrato's line holds the tails' alignment too, less what their first partition
+    // adds. (Subtracted in float, which is exact here: the same fractional delay as with 512.)
+    vibrato.lead = static_cast<float> (coreLayout::tailAlignment (coreRate.rate)) - static_cast<float> (tailFirst - partitionSize);
+
     const std::size_t fade = std::max<std::size_t> (fadeSamples / f, NonUniformConvolution::tick);
     for (auto* head : { &headLeft, &headRight })
         head->prepare (headLength, partitionSize, partitionSize, std::max (headSpread / f, NonUniformConvolution::tick), fade);
-    // The tails take every entry to its end: the longest one at this rate.
-    const std::size_t longest = responses != nullptr ? responses->longestLength() : headLength;
-    const std::size_t tailLength = std::max (longest, headLength + partitionSize) - headLength;
+    // The tails take every entry to its end (the longest one at this rate), in the bank's spectra.
     for (auto* tail : { &tailLeft, &tailRight })
-        tail->prepare (tailLength, tailFirst, std::max (largestPartition / f, tailFirst), tailSpread / f, fade);
+        tail->prepare (tails.length, tails.first, tails.largest, tailSpread / f, fade, NonUniformConvolution::Kernels::shared);
 
-    selectedLeftTaps = selectedRightTaps = nullptr;
-    selectedLength = 0;
+    selected = nullptr;
     tailWaiting = false;
     selectedTime = -1;
     selectedPlate = -1;
@@ -101,7 +93,7 @@ void ReverbCore::prepare (const ProcessSetup& setup, std::shared_ptr<ImpulseResp
 
 void ReverbCore::reset() noexcept
 {
-    if (tailWaiting)
+    if (tailWaiting && tailsReady())
         beginTailSwitch();
     headLeft.reset (headPhase[0]);
     headRight.reset (headPhase[1]);
@@ -119,11 +111,10 @@ void ReverbCore::setTargets (const Targets& targets, bool mayWait) noexcept
     const int p = selectionIndex (targets.plate, catalogue::numPlates);
     if ((t != selectedTime || p != selectedPlate) && responses != nullptr)
     {
-        // The message thread and offline rendering may wait for a decode; the audio
-        // thread asks the loader, once per selection, and looks again every block.
-        const Response* entry = responses->find (p, t);
-        if (entry == nullptr && mayWait)
-            entry = responses->load (p, t);
+        // The message thread and offline rendering may wait for a decode (of the whole
+        // entry: the tails then switch on the same sample as ever); the audio thread asks
+        // the loader, once per selection, and looks again every block.
+        const Response* entry = mayWait ? responses->load (p, t) : responses->find (p, t);
         if (entry != nullptr)
         {
             requestedIndex = -1;
@@ -150,20 +141,23 @@ void ReverbCore::preload (const Targets& targets)
 
 void ReverbCore::select (int p, int t, const Response& entry) noexcept
 {
-    selectedLeftTaps = entry.left.data();
-    selectedRightTaps = entry.right.data();
-    selectedLength = entry.length();
+    selected = &entry;
     selectedTime = t;
     selectedPlate = p;
     // The heads first; the tails once the heads are in (at once for the first selection).
-    headLeft.setKernel (selectedLeftTaps, std::min (headLength, selectedLength));
-    headRight.setKernel (selectedRightTaps, std::min (headLength, selectedLength));
+    headLeft.setKernel (entry.left.data(), std::min (headLength, entry.length()));
+    headRight.setKernel (entry.right.data(), std::min (headLength, entry.length()));
     tailWaiting = true;
-    if (! headLeft.switching())
+    if (! headLeft.switching() && tailsReady())
         beginTailSwitch();
     // Nothing has been heard since the last prepare or reset: nothing to glide from.
     if (silentSinceReset)
         reset();
+}
+
+bool ReverbCore::tailsReady() const noexcept
+{
+    return responses->tailsReady (selectedPlate, selectedTime);
 }
 
 bool ReverbCore::switching() const noexcept
@@ -173,9 +167,8 @@ bool ReverbCore::switching() const noexcept
 
 void ReverbCore::beginTailSwitch() noexcept
 {
-    const std::size_t length = selectedLength > headLength ? selectedLength - headLength : 0;
-    tailLeft.setKernel (selectedLeftTaps + headLength, length);
-    tailRight.setKernel (selectedRightTaps + headLength, length);
+    tailLeft.setKernel (selected->tails[0]);
+    tailRight.setKernel (selected->tails[1]);
     tailWaiting = false;
 }
 
@@ -214,7 +207,7 @@ void ReverbCore::process (StereoSample* samples, int numSamples) noexcept
         tailRight.process (in[1].data() + done, tail[1].data() + done, run);
         coreSamples += run;
         done += run;
-        if (tailWaiting && ! headLeft.switching())
+        if (tailWaiting && ! headLeft.switching() && tailsReady())
             beginTailSwitch();
     }
 

@@ -22,7 +22,7 @@ namespace coreSwitch
 inline constexpr std::size_t headSpread = 1024;
 inline constexpr std::size_t tailSpread = 32768;
 inline constexpr std::size_t fadeSamples = 4096;
-inline constexpr std::size_t largestPartition = 16384;
+inline constexpr std::size_t largestPartition = coreLayout::largestTailPartition;
 // The largest factor between host and core rate the bound below covers: host rates below 640 kHz.
 inline constexpr std::size_t largestFactor = 8;
 
@@ -49,7 +49,8 @@ static_assert (largestPartition / largestFactor >= 2 * (std::size_t) partitionSi
 // at the bank's rate: every host sample below 80 kHz, else every factor-th sample (the
 // others give silence, zero-stuffed).
 //
-// The convolvers read the selected entry in place from the bank. A new Plate or Time
+// The convolvers read the selected entry in place from the bank: the heads its samples,
+// the tails the partition spectra the bank made for every core at its rate. A new Plate or Time
 // selection comes in smoothly, earlier parts first: the heads cross-fade to the new
 // entry's head, then the tails, group by group of partitions (NonUniformConvolution.h).
 // A selection made before the first sample after a prepare or reset is loaded at once:
@@ -74,7 +75,7 @@ public:
     };
 
     // Taps in the heads; the tails hold the rest of each response.
-    static constexpr std::size_t headLength = 4 * partitionSize;
+    static constexpr std::size_t headLength = coreLayout::headLength;
     // Samples per call of process.
     static constexpr int maxBlock = 64;
     // From a selection until the new response is wholly in, at any rate below 640 kHz, in
@@ -111,7 +112,7 @@ public:
     int plate() const noexcept { return selectedPlate; }
     int time() const noexcept { return selectedTime; }
     bool switching() const noexcept;
-    const float* selectedLeft() const noexcept { return selectedLeftTaps; }
+    const float* selectedLeft() const noexcept { return selected != nullptr ? selected->left.data() : nullptr; }
     const ImpulseResponseBank* bank() const noexcept { return responses.get(); }
     // Whether a selection waits for the loader to decode its entry.
     bool waitingForEntry() const noexcept { return requestedIndex >= 0; }
@@ -121,6 +122,9 @@ public:
 private:
     static Rate rateFor (double hostRate, double bankFactor) noexcept;
     void beginTailSwitch() noexcept;
+    // Whether the selected entry's tail spectra are made (in real time the loader makes
+    // them just after the samples, while the heads switch).
+    bool tailsReady() const noexcept;
     void select (int plate, int time, const Response& entry) noexcept;
 
     std::shared_ptr<ImpulseResponseBank> responses;
@@ -135,9 +139,7 @@ private:
     std::uint64_t coreSamples = 0;
 
     // The entry the heads have been given and the tails are waiting for, if any.
-    const float* selectedLeftTaps = nullptr;
-    const float* selectedRightTaps = nullptr;
-    std::size_t selectedLength = 0;
+    const Response* selected = nullptr;
     bool tailWaiting = false;
     int selectedPlate = -1;
     int selectedTime = -1;

@@ -13,6 +13,8 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/patch/patch.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
@@ -95,7 +97,9 @@ struct Host
 };
 
 // One plug-in instance with every port connected: stereo audio in and out, controls at
-// their defaults unless set, atom ports with empty sequences.
+// their defaults unless set, atom ports with empty sequences. A setting names a control
+// port by its symbol or a parameter the plug-in takes as patch:Set messages (ours) by its
+// label; the messages go with the first block.
 struct Instance
 {
     LilvInstance* instance = nullptr;
@@ -103,6 +107,8 @@ struct Instance
     std::vector<std::vector<float>> audioIn, audioOut;
     std::vector<std::vector<uint8_t>> atomIn, atomOut;
     LV2_URID sequenceType = 0, chunkType = 0;
+    Host* owner = nullptr;
+    std::vector<std::pair<LV2_URID, float>> patches; // parameter, value: sent with the next block
 
     Instance (LilvWorld* world, const LilvPlugin* plugin, Host& host, int blockSize,
               const std::vector<std::pair<std::string, float>>& settings)
@@ -112,6 +118,25 @@ struct Instance
             return;
         sequenceType = host.urid (LV2_ATOM__Sequence);
         chunkType = host.urid (LV2_ATOM__Chunk);
+        owner = &host;
+        lilv_world_load_resource (world, lilv_plugin_get_uri (plugin));
+        LilvNode* writable = lilv_new_uri (world, LV2_PATCH__writable);
+        LilvNode* label = lilv_new_uri (world, "http://www.w3.org/2000/01/rdf-schema#label");
+        LilvNodes* parameters = lilv_world_find_nodes (world, lilv_plugin_get_uri (plugin), writable, nullptr);
+        LILV_FOREACH (nodes, i, parameters)
+        {
+            const LilvNode* parameter = lilv_nodes_get (parameters, i);
+            if (LilvNode* name = lilv_world_get (world, parameter, label, nullptr))
+            {
+                for (const auto& [setting, v] : settings)
+                    if (setting == lilv_node_as_string (name))
+                        patches.push_back ({ host.urid (lilv_node_as_uri (parameter)), v });
+                lilv_node_free (name);
+            }
+        }
+        lilv_nodes_free (parameters);
+        lilv_node_free (label);
+        lilv_node_free (writable);
         LilvNode* audioClass = lilv_new_uri (world, LILV_URI_AUDIO_PORT);
         LilvNode* controlClass = lilv_new_uri (world, LILV_URI_CONTROL_PORT);
         LilvNode* atomClass = lilv_new_uri (world, LV2_ATOM__AtomPort);
@@ -178,6 +203,26 @@ struct Instance
             seq->atom.type = sequenceType;
             seq->body.unit = 0;
             seq->body.pad = 0;
+        }
+        if (! patches.empty() && ! atomIn.empty())
+        {
+            LV2_Atom_Forge forge;
+            lv2_atom_forge_init (&forge, &owner->map);
+            lv2_atom_forge_set_buffer (&forge, atomIn[0].data(), atomIn[0].size());
+            LV2_Atom_Forge_Frame sequence, object;
+            lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+            for (const auto& [parameter, value] : patches)
+            {
+                lv2_atom_forge_frame_time (&forge, 0);
+                lv2_atom_forge_object (&forge, &object, 0, owner->urid (LV2_PATCH__Set));
+                lv2_atom_forge_key (&forge, owner->urid (LV2_PATCH__property));
+                lv2_atom_forge_urid (&forge, parameter);
+                lv2_atom_forge_key (&forge, owner->urid (LV2_PATCH__value));
+                lv2_atom_forge_float (&forge, value);
+                lv2_atom_forge_pop (&forge, &object);
+            }
+            lv2_atom_forge_pop (&forge, &sequence);
+            patches.clear();
         }
         for (auto& a : atomOut)
         {
@@ -292,8 +337,23 @@ int memory (LilvWorld* world)
                      count == 1 ? " " : "s", rss, prepareMs, prepareCpu,
                      count == 1 ? "" : (" ; per further instance " + std::to_string ((rss - one) / (count - 1)) + " MB").c_str());
     }
-    std::printf ("Targets: one instance at most 50 MB; each instance after the first, playing the same plate and time, "
-                 "adds at most 12 MB.\n");
+    // Then instances each playing a plate of its own at 8 s: the response's entry and
+    // spectra come with them.
+    const double shared = eight;
+    for (int plate : { 0, 1, 3, 4 })
+    {
+        auto settings = oursSettings;
+        settings[0].second = (float) plate;
+        instances.push_back (std::make_unique<Instance> (world, plugin, host, block, settings));
+        instances.back()->run (left.data(), right.data(), block);
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        instances.back()->run (left.data(), right.data(), block);
+        const double rss = residentMegabytes();
+        std::printf ("%d instances, the last on plate %d: VmRSS %.1f MB; per instance with a selection of its own %.1f MB\n",
+                     (int) instances.size(), plate, rss, (rss - shared) / (double) (instances.size() - 8));
+    }
+    std::printf ("Targets: one instance at most 50 MB; each instance after the first at most 12 MB when it plays "
+                 "the same plate and time as another, at most 20 MB with a selection of its own.\n");
     // Side by side: what its fresh memory alone costs a further instance on this machine.
     const double perMegabyte = firstTouchMillisecondsPerMegabyte();
     const double perInstance = (eight - one) / 7.0;

@@ -315,6 +315,44 @@ TEST (NonUniformConvolution, HostBlockSizesDoNotChangeTheOutput)
     }
 }
 
+// Spectra made once and shared give to the bit what a convolver's own transforms give,
+// through switches (one handed in while another runs, one to a shorter kernel, one to
+// a kernel longer than the convolver takes).
+TEST (NonUniformConvolution, SharedSpectraGiveWhatOwnTransformsGive)
+{
+    constexpr std::size_t maxLength = 150000, first = 1024, largest = 16384;
+    const std::vector<Signal> kernels { decayingNoise (140000, 41), decayingNoise (60000, 42), decayingNoise (170000, 43),
+                                        decayingNoise (150000, 44) };
+    const std::vector<std::size_t> switchAt { 0, 40000, 60032, 260000 };
+    const Signal x = noise (420000, 45);
+
+    std::vector<KernelSpectra> spectra;
+    for (const auto& k : kernels)
+        spectra.emplace_back (k.data(), k.size(), maxLength, first, largest);
+
+    auto own = std::make_unique<NonUniformConvolution>(), shared = std::make_unique<NonUniformConvolution>();
+    own->prepare (maxLength, first, largest);
+    shared->prepare (maxLength, first, largest, NonUniformConvolution::switchSpread, NonUniformConvolution::fadeLength,
+                     NonUniformConvolution::Kernels::shared);
+    Signal a (x.size()), b (x.size());
+    for (std::size_t t = 0, next = 0; t < x.size(); t += 64)
+    {
+        for (; next < switchAt.size() && switchAt[next] <= t; ++next)
+        {
+            own->setKernel (kernels[next].data(), kernels[next].size());
+            shared->setKernel (spectra[next]);
+        }
+        own->process (x.data() + t, a.data() + t, 64);
+        shared->process (x.data() + t, b.data() + t, 64);
+    }
+    ASSERT_FALSE (shared->switching());
+    std::size_t differing = 0;
+    for (std::size_t t = 0; t < x.size(); ++t)
+        differing += a[t] != b[t];
+    EXPECT_EQ (differing, 0u);
+    EXPECT_GT (SignalMeasure::rms (widened (b), b.size() - 1000), 0.01);
+}
+
 // Prepared again with the same sizes, in the middle of a switch, a convolver keeps
 // its memory but nothing of what it heard or held: it then gives to the bit what a
 // new one gives.

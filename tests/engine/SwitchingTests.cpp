@@ -12,13 +12,22 @@ constexpr auto longestSwitch = ReverbCore::longestSwitch;
 
 const float* entryLeft (const ImpulseResponseBank& bank, int plate, int time) { return bank.find (plate, time)->left.data(); }
 
-// An entry of a bank of one's own made silent, `length` samples long (at most the bank's longest).
-orvex::Response& silentEntry (ImpulseResponseBank& bank, int plate, int time, size_t length)
+// An entry of a bank of one's own made silent, `length` samples long (at most the bank's
+// longest), but for the given taps of its left channel, and of its right one too if `both`.
+void silentEntry (ImpulseResponseBank& bank, int plate, int time, size_t length,
+                  std::vector<std::pair<size_t, float>> taps = {}, bool both = false)
 {
-    auto& entry = bank.writable (plate, time);
-    entry.left.assign (length, 0.0f);
-    entry.right.assign (length, 0.0f);
-    return entry;
+    bank.rewrite (plate, time, [&] (orvex::Response& entry)
+    {
+        entry.left.assign (length, 0.0f);
+        entry.right.assign (length, 0.0f);
+        for (const auto& [at, height] : taps)
+        {
+            entry.left[at] = height;
+            if (both)
+                entry.right[at] = height;
+        }
+    });
 }
 
 // Host samples until the core's switch ends, processing silence in blocks of blockSize.
@@ -172,9 +181,7 @@ TEST (Switching, EarlierPartsOfTheResponseComeInFirst)
     std::vector<size_t> halfIn, wholeIn;
     for (const size_t tap : { 700u, 3000u, 20000u, 300000u }) // the head, then a tap in each group of the tails
     {
-        auto& entry = silentEntry (*bank, 1, 0, 353280);
-        entry.left[tap] = 1.0f;
-        entry.right[tap] = 1.0f;
+        silentEntry (*bank, 1, 0, 353280, { { tap, 1.0f } }, true);
 
         OwnCore switched (rate, bank), always (rate, bank);
         switched.plate = 0;
@@ -304,11 +311,12 @@ TEST (Switching, PartitionsReachTheirPlaceInTheResponse)
     {
         OwnEngine e (rate);
         e.setNeutral();
-        auto& left = silentEntry (*e.bank, 2, 2, 353280).left;
         const size_t positions[] = { 0, 700, 2047, 2048, 5000, 40000, 353279 };
         const float heights[] = { 1.0f, 0.5f, 0.25f, 0.7f, 0.35f, 0.6f, 0.3f };
+        std::vector<std::pair<size_t, float>> taps;
         for (size_t i = 0; i < std::size (positions); ++i)
-            left[positions[i]] = heights[i];
+            taps.push_back ({ positions[i], heights[i] });
+        silentEntry (*e.bank, 2, 2, 353280, taps);
 
         e.processSilence ((size_t) (2.5 * rate)); // settles the controls
         ASSERT_FALSE (e.engine->core().switching());

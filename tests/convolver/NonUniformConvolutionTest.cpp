@@ -324,7 +324,7 @@ TEST (NonUniformConvolution, SharedSpectraGiveWhatOwnTransformsGive)
     const std::vector<Signal> kernels { decayingNoise (140000, 41), decayingNoise (60000, 42), decayingNoise (170000, 43),
                                         decayingNoise (150000, 44) };
     const std::vector<std::size_t> switchAt { 0, 40000, 60032, 260000 };
-    const Signal x = noise (420000, 45);
+    const Signal x = noise (420032, 45); // whole blocks of 64
 
     std::vector<KernelSpectra> spectra;
     for (const auto& k : kernels)

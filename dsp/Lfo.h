@@ -44,13 +44,42 @@ struct Lfo
     {
         const float a = amplitude.next();
         const double out = static_cast<double> (sine (phase)) * a;
+        step();
+        return out;
+    }
+
+    // As processed() n times, the values unread: only the phase's own recursion is left
+    // in the loop (the same float steps), and the amplitude's once it rests.
+    void advance (int n) noexcept
+    {
+        int i = 0;
+        for (; i < n && ! (amplitude.current == amplitude.restingAt && amplitude.target == amplitude.restingFor); ++i)
+        {
+            amplitude.next();
+            step();
+        }
+        if (! (sampleRate > 0.0f))
+            return;
+        const float increment = frequency / sampleRate;
+        float p = phase;
+        for (; i < n; ++i)
+        {
+            p = p + increment;
+            if (p > 0.5f)
+                p -= 1.0f;
+        }
+        phase = p;
+    }
+
+private:
+    void step() noexcept
+    {
         if (sampleRate > 0.0f)
         {
             phase = phase + frequency / sampleRate;
             if (phase > 0.5f)
                 phase -= 1.0f;
         }
-        return out;
     }
 };
 } // namespace orvex

@@ -215,6 +215,8 @@ public:
 
     float processed (float x) noexcept
     {
+        if (skipped)
+            resume();
         const std::size_t i = now & (ring - 1);
         input[i] = finiteOrZero (x);
         if (((now + 1) & (tick - 1)) == 0)
@@ -225,9 +227,23 @@ public:
         return y;
     }
 
+    // Passes over n samples of silence without doing any work: for a convolver that
+    // has heard only silence for longer than its kernel (and its largest partition
+    // twice over) and is not switching, so that everything it holds is zero. The
+    // work schedule then starts afresh at the next sample, which gives the output
+    // of a convolver that processed the silence.
+    void skip (std::size_t n) noexcept
+    {
+        assert (! switching());
+        now += n;
+        skipped = true;
+    }
+
     // The same as processed over n samples, in and out (in may equal out).
     void process (const float* in, float* out, std::size_t n) noexcept
     {
+        if (skipped)
+            resume();
         while (n > 0)
         {
             const std::size_t start = now & (ring - 1);
@@ -307,7 +323,19 @@ private:
         input.clear();
         output.clear();
         for (auto& g : groups)
-            g->restart (now, *this);
+        {
+            g->clear();
+            g->schedule (now, *this);
+        }
+        skipped = false;
+    }
+
+    // After skip: the memory is silent already, only the schedule starts again.
+    void resume() noexcept
+    {
+        for (auto& g : groups)
+            g->schedule (now, *this);
+        skipped = false;
     }
 
     // Branch-free, so that the copying loop vectorises: inf - inf and NaN - NaN are NaN.
@@ -375,9 +403,7 @@ private:
         float* spectrum (AlignedFloats& a, std::size_t index) noexcept { return a.data() + 2 * part.size * index; }
         const float* kernelSpectrum (std::size_t set, std::size_t index) const noexcept { return kernel[set] + 2 * part.size * index; }
 
-        // Back to silence at sample `now`: the block in progress then is the
-        // first one with any input in it.
-        void restart (std::uint64_t now, NonUniformConvolution& owner) noexcept
+        void clear() noexcept
         {
             history.clear();
             for (std::size_t s = 0; s < 2; ++s)
@@ -385,6 +411,12 @@ private:
                 sum[s].clear();
                 overlap[s].clear();
             }
+        }
+
+        // The work from sample `now` on, for silent history: the block in
+        // progress then is the first one with any input in it.
+        void schedule (std::uint64_t now, NonUniformConvolution& owner) noexcept
+        {
             newest = 0;
             change = Change::none;
             // The last block end before now.
@@ -746,6 +778,7 @@ private:
     std::uint64_t now = 0;       // call count (plus a multiple of every block size)
     std::unique_ptr<SlicedRealFFT::Scratch> switchScratch;
     bool loaded = false;
+    bool skipped = false; // skip() passed over samples: the schedule starts again
     Incoming incoming;
     Request requested;
 };

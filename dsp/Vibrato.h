@@ -49,6 +49,12 @@ struct Vibrato
         line.delay = centre + lead;
     }
 
+    // For n samples of a silent line: only the LFO moves on, as process would move it.
+    void skip (int numSamples) noexcept
+    {
+        lfo.advance (numSamples);
+    }
+
     // The LFO read once per sample, the delays for a run worked out side by side.
     void process (StereoSample* samples, int numSamples) noexcept
     {

@@ -172,6 +172,21 @@ void ReverbCore::beginTailSwitch() noexcept
     tailWaiting = false;
 }
 
+void ReverbCore::skip (int numSamples) noexcept
+{
+    std::size_t n = coreRate.factor == 1 ? static_cast<std::size_t> (numSamples) : 0;
+    for (int i = 0; i < numSamples && coreRate.factor > 1; ++i)
+    {
+        n += decimationCounter == 0 ? 1 : 0;
+        if (++decimationCounter >= coreRate.factor)
+            decimationCounter = 0;
+    }
+    for (auto* convolver : { &headLeft, &headRight, &tailLeft, &tailRight })
+        convolver->skip (n);
+    coreSamples += n;
+    vibrato.skip (static_cast<int> (n));
+}
+
 void ReverbCore::process (StereoSample* samples, int numSamples) noexcept
 {
     assert (numSamples <= maxBlock);

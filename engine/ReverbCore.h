@@ -106,6 +106,12 @@ public:
 
     // Replaces up to maxBlock host-rate samples with the core's output.
     void process (StereoSample* samples, int numSamples) noexcept;
+    // Whether skip may stand for processing silence: no switch under way or waited for.
+    bool maySkip() const noexcept { return ! switching() && ! waitingForEntry(); }
+    // Passes over numSamples host samples of silence as process would, for a core that
+    // has heard only silence for longer than its longest response (see SleepWatch):
+    // only the convolvers' schedules and the vibrato's phase move on.
+    void skip (int numSamples) noexcept;
 
     // The switching state, for tests: the selection, whether its response is still
     // coming in, and the left response the convolvers read (the bank's entry).

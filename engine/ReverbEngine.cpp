@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace orvex
 {
@@ -45,6 +46,8 @@ void ReverbEngine::prepare (double rate, int maximumBlockSize, std::shared_ptr<I
     mix.prepare (setup);
     outputGain.prepare (setup);
     bypass.prepare (setup);
+    sleep.prepare (rate, tailSeconds());
+    asleep = false;
     prepared = true;
 }
 
@@ -78,6 +81,8 @@ void ReverbEngine::reset() noexcept
     mix.reset();
     outputGain.reset();
     bypass.reset();
+    sleep.reset();
+    asleep = false;
 }
 
 void ReverbEngine::setBlockTargets (const ParameterValues& values) noexcept
@@ -158,15 +163,34 @@ void ReverbEngine::process (float* left, float* right, int numSamples, const Par
     if (! prepared)
         return;
 
+    if (std::memcmp (values.values.data(), lastValues.values.data(), sizeof (float) * numParameters) != 0)
+    {
+        lastValues = values;
+        sleep.parametersMoved();
+        asleep = false;
+    }
     applyTargets (values, waitForEntries);
 
+    const auto isZero = [] (const StereoSample& s) { return s.left == 0.0f && s.right == 0.0f; };
     std::array<StereoSample, chunkSize> chunk;
     for (int start = 0; start < numSamples; start += chunkSize)
     {
         const int n = std::min (chunkSize, numSamples - start);
         for (int i = 0; i < n; ++i)
             chunk[(size_t) i] = { sanitised (left[start + i]), sanitised (right[start + i]) };
-        processChunk (chunk.data(), n);
+        const bool inputSilent = std::all_of (chunk.begin(), chunk.begin() + n, isZero);
+        if (asleep && inputSilent)
+        {
+            reverb.skip (n);
+            std::fill_n (chunk.begin(), n, StereoSample {});
+        }
+        else
+        {
+            asleep = false;
+            processChunk (chunk.data(), n);
+            sleep.processed (n, inputSilent, std::all_of (chunk.begin(), chunk.begin() + n, isZero));
+            asleep = sleepAllowed && sleep.restful() && reverb.maySkip();
+        }
         for (int i = 0; i < n; ++i)
         {
             left[start + i] = chunk[(size_t) i].left;

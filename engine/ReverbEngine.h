@@ -12,6 +12,7 @@
 #include "dsp/Tone.h"
 #include "dsp/Width.h"
 #include "engine/ReverbCore.h"
+#include "engine/SleepWatch.h"
 #include "catalogue/ParameterTable.h"
 
 #include <array>
@@ -26,6 +27,11 @@ namespace orvex
 // pre-delay, mix with the dry signal delayed by the reported latency, output gain
 // and the bypass glide, whose bypassed side is that same delayed dry signal: bypassed,
 // the plug-in passes its input exactly as late as the latency it reports.
+//
+// Asleep when silent: once the input has been exactly zero for longer than everything the
+// engine holds and its output is exactly zero (SleepWatch), silent chunks cost nothing but
+// advancing the convolvers' schedules and the vibrato's phase; the first chunk with sound,
+// or a parameter moved, wakes it, and the output is what it would have been awake.
 //
 // Threading: prepare and reset on the message thread (prepare allocates; setBlockTargets
 // there may decode the selection); process on the audio thread, which never allocates,
@@ -69,6 +75,10 @@ public:
     // entry to be decoded, so that the output does not depend on timing.
     void setOffline (bool offline) noexcept { waitForEntries = offline; }
 
+    // Whether the engine may sleep through silence (it may unless told otherwise).
+    void setSleepAllowed (bool allowed) noexcept { sleepAllowed = allowed; asleep = asleep && allowed; }
+    bool isAsleep() const noexcept { return asleep; }
+
     // Decodes the selected entry into the bank now, if no one has, without touching the
     // stages: for a selection made on the message thread while the audio thread may run.
     void preload (const ParameterValues& values);
@@ -84,6 +94,10 @@ private:
     bool prepared = false;
     bool waitForEntries = false;
     ParameterValues lastFinite = ParameterValues::defaults();
+    ParameterValues lastValues = ParameterValues::defaults(); // as the last block gave them, bit for bit
+    SleepWatch sleep;
+    bool sleepAllowed = true;
+    bool asleep = false;
 
     // The stages, in the order the signal meets them.
     SVF<StereoSample, 16, FilterType::lowpass> antiAlias;

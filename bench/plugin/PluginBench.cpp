@@ -6,6 +6,10 @@
 //       stereo noise at 48 kHz in 256-sample blocks, alternating every 16,384 samples. Measures
 //       the thread CPU time inside the run calls, and each one's start-up (instantiate and
 //       activate, then the first block) as process CPU time, which counts decoding threads.
+//   plugin_bench idle <bundle> [seconds]
+//       Ours at EMT 8 s: 1 s of noise, 20 s for the tail to die, then the process CPU time of
+//       `seconds` (default 160) of exact silence against that of the same stretch of noise
+//       on a second instance, in alternating chunks, 256-sample blocks.
 //   plugin_bench memory <bundle>
 //       VmRSS with 1, 2 and 8 instances of ours, each activated at 48 kHz and run for a block;
 //       and the time to instantiate and activate each further instance.
@@ -362,13 +366,61 @@ int memory (LilvWorld* world)
                  perMegabyte, perMegabyte * perInstance, perInstance);
     return 0;
 }
+int idle (LilvWorld* world, double seconds)
+{
+    constexpr int block = 256;
+    Host host (block);
+    const LilvPlugin* plugin = findPlugin (world, oursUri);
+    if (plugin == nullptr)
+        return 1;
+    const auto left = noise (1 << 18, 1), right = noise (1 << 18, 2);
+    const std::vector<float> silence (block, 0.0f);
+    Instance quiet (world, plugin, host, block, oursSettings), busy (world, plugin, host, block, oursSettings);
+    // The selection is decoded by the loader; then a second of sound and the tail's 20 s.
+    quiet.run (left.data(), right.data(), block);
+    busy.run (left.data(), right.data(), block);
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    size_t at = 0;
+    const auto next = [&] { at = (at + block) % (left.size() - block); return at; };
+    for (double t = 0.0; t < 21.0; t += block / rate)
+    {
+        const size_t i = next();
+        if (t < 1.0)
+            quiet.run (left.data() + i, right.data() + i, block);
+        else
+            quiet.run (silence.data(), silence.data(), block);
+        busy.run (left.data() + i, right.data() + i, block);
+    }
+    double spent[2] = {};
+    constexpr size_t chunk = 16384;
+    const auto total = (size_t) (seconds * rate);
+    for (size_t done = 0; done < total; done += chunk)
+        for (int k = 0; k < 2; ++k)
+        {
+            const double start = processMicroseconds();
+            for (size_t n = 0; n < chunk; n += block)
+            {
+                const size_t i = next();
+                if (k == 0)
+                    quiet.run (silence.data(), silence.data(), block);
+                else
+                    busy.run (left.data() + i, right.data() + i, block);
+            }
+            spent[k] += processMicroseconds() - start;
+        }
+    std::printf ("Idle at EMT 8 s, %.0f s from 21 s after the last sound, process CPU time: silence %.4f s (%.3f %% of a core), "
+                 "noise %.3f s (%.2f %%): silence / noise %.2f %% (target <= 3 %%)\n",
+                 seconds, spent[0] * 1.0e-6, 100.0 * spent[0] * 1.0e-6 / seconds, spent[1] * 1.0e-6,
+                 100.0 * spent[1] * 1.0e-6 / seconds, 100.0 * spent[0] / spent[1]);
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf (stderr, "usage: plugin_bench cpu|memory <our LV2 bundle> [seconds]\n");
+        std::fprintf (stderr, "usage: plugin_bench cpu|idle|memory <our LV2 bundle> [seconds]\n");
         return 2;
     }
     // Only the two bundles measured: a copy of ours installed under ~/.lv2 must not stand in for the build.
@@ -382,7 +434,9 @@ int main (int argc, char** argv)
         lilv_node_free (bundleNode);
     }
 
-    const int result = std::strcmp (argv[1], "cpu") == 0 ? cpu (world, argc > 3 ? std::atof (argv[3]) : 120.0) : memory (world);
+    const int result = std::strcmp (argv[1], "cpu") == 0    ? cpu (world, argc > 3 ? std::atof (argv[3]) : 120.0)
+                       : std::strcmp (argv[1], "idle") == 0 ? idle (world, argc > 3 ? std::atof (argv[3]) : 160.0)
+                                                            : memory (world);
     lilv_world_free (world);
     return result;
 }

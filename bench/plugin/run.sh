@@ -1,7 +1,7 @@
 #!/bin/sh
 # Sets up and runs the plug-in bench: installs the peer plug-in and lilv from Debian when
 # missing, builds the LV2 bundle and the bench, then runs the CPU comparison RUNS times
-# (default 3) and the memory measure once.
+# (default 3), the idle measure and the memory measure once.
 #   bench/plugin/run.sh [build folder]      (SECONDS_OF_AUDIO: default 120)
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -26,5 +26,7 @@ for run in $(seq "${RUNS:-3}"); do
     echo "== CPU, run $run"
     "$build/bench/plugin/plugin_bench" cpu "$bundle" "${SECONDS_OF_AUDIO:-120}"
 done
+echo "== idle"
+"$build/bench/plugin/plugin_bench" idle "$bundle"
 echo "== memory"
 "$build/bench/plugin/plugin_bench" memory "$bundle"

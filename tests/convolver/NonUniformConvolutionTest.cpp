@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -351,6 +352,52 @@ TEST (NonUniformConvolution, SharedSpectraGiveWhatOwnTransformsGive)
         differing += a[t] != b[t];
     EXPECT_EQ (differing, 0u);
     EXPECT_GT (SignalMeasure::rms (widened (b), b.size() - 1000), 0.01);
+}
+
+// Skipping silence it has long heard gives to the bit what processing that silence
+// gives: skips of any length, starting anywhere in the blocks, in host blocks of any size.
+TEST (NonUniformConvolution, SkippedSilenceGivesWhatProcessedSilenceGives)
+{
+    const Signal h = decayingNoise (100000, 51);
+    const std::size_t quiet = 100000 + 2 * 32768 + 3000; // longer than the kernel and two largest partitions
+    struct Case
+    {
+        std::size_t block, skipFrom, skipLength; // skipFrom: samples into the silence
+    };
+    for (const auto& c : { Case { 64, quiet + 5000, 64 * 300 }, Case { 1, quiet + 77, 12345 }, Case { 333, quiet, 100001 },
+                           Case { 4096, quiet + 4096 * 3, 4096 * 40 } })
+    {
+        // Noise, silence, skipped silence from skipFrom samples into it, noise again.
+        const std::size_t from = 60000 + c.skipFrom, to = from + c.skipLength;
+        Signal x = noise (to + 140000, 52);
+        std::fill (x.begin() + 60000, x.begin() + (long) to, 0.0f);
+
+        auto make = [&]
+        {
+            auto conv = std::make_unique<NonUniformConvolution>();
+            conv->prepare (h.size(), 1024);
+            conv->reset (300);
+            conv->setKernel (h.data(), h.size());
+            return conv;
+        };
+        auto processing = make(), skipping = make();
+        Signal a (x.size()), b (x.size());
+        for (std::size_t t = 0; t < x.size();)
+        {
+            const std::size_t n = std::min ({ c.block, x.size() - t, t < from ? from - t : (t < to ? to - t : c.block) });
+            processing->process (x.data() + t, a.data() + t, n);
+            if (t >= from && t < to)
+                skipping->skip (n);
+            else
+                skipping->process (x.data() + t, b.data() + t, n);
+            t += n;
+        }
+        std::size_t differing = 0;
+        for (std::size_t t = 0; t < x.size(); ++t)
+            differing += std::memcmp (&a[t], &b[t], sizeof (float)) != 0;
+        EXPECT_EQ (differing, 0u) << "blocks of " << c.block << ", skipping " << c.skipLength;
+        EXPECT_GT (SignalMeasure::rms (widened (b), b.size() - 1000), 0.01);
+    }
 }
 
 // Prepared again with the same sizes, in the middle of a switch, a convolver keeps

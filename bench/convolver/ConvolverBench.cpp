@@ -10,6 +10,8 @@
 //   zita-nu4096, zita-nu8192
 //          zita-convolver non-uniform: first partition 512, largest as named
 //          (16384 is beyond its limit, Convproc::MAXPART);
+//   nu1024-8k, nu1024-32k
+//          nu1024 with largest partitions of 8,192 and 32,768;
 //          its larger partitions run in its own threads, so all engines are
 //          timed by the CPU time of the whole process;
 //   juce   juce::dsp::Convolution with 512 samples of latency (uniform
@@ -144,7 +146,7 @@ private:
 class OursNonUniform final : public Engine
 {
 public:
-    OursNonUniform (const Stereo& ir, std::size_t firstPartition)
+    OursNonUniform (const Stereo& ir, std::size_t firstPartition, std::size_t largest = 16384)
     {
         for (std::size_t c = 0; c < 2; ++c)
         {
@@ -156,7 +158,7 @@ public:
                 ch.head->loadPartition (k, samples);
             }
             constexpr std::size_t headLength = headPartitions * partition;
-            ch.tail.prepare (irLength - headLength, firstPartition);
+            ch.tail.prepare (irLength - headLength, firstPartition, largest);
             ch.tail.setKernel (ir[c].data() + headLength, irLength - headLength);
             // Block ends of the two tails and the head at different callbacks.
             ch.tail.reset (firstPartition / 4 + c * firstPartition / 2);
@@ -509,6 +511,9 @@ int main()
         engines.push_back ({ "nu1024", std::make_unique<OursNonUniform> (ir, 1024) });
         engines.push_back ({ "zita-nu4096", std::make_unique<Zita> (ir, 4096) });
         engines.push_back ({ "zita-nu8192", std::make_unique<Zita> (ir, 8192) });
+        // Other largest partitions for the same tail, beside the one the engine uses.
+        engines.push_back ({ "nu1024-8k", std::make_unique<OursNonUniform> (ir, 1024, 8192) });
+        engines.push_back ({ "nu1024-32k", std::make_unique<OursNonUniform> (ir, 1024, 32768) });
 
         std::printf ("Response check, 512-sample host blocks:\n");
         ok = printResponseChecks (engines, ir, partition) && ok;
@@ -542,14 +547,12 @@ int main()
                      "ours/floor %.3f (target <= 1.15)   juce/ours %.2f\n",
                      ratio (0, 1), ratio (0, 3), ratio (2, 0));
 
-        std::size_t fastestZita = 6;
-        for (std::size_t e = 7; e < engines.size(); ++e)
-            if (median (perSecond[e]) < median (perSecond[fastestZita]))
-                fastestZita = e;
-        std::printf ("  non-uniform: fastest zita is %s; nu512/%s %.3f, nu1024/%s %.3f (target <= 1.0); "
+        const std::size_t fastestZita = median (perSecond[7]) < median (perSecond[6]) ? 7 : 6;
+        std::printf ("  non-uniform: fastest zita is %s; nu512/%s %.3f, nu1024/%s %.3f (target <= 0.7); "
                      "nu1024/ours (uniform) %.3f\n",
                      engines[fastestZita].name.c_str(), engines[fastestZita].name.c_str(), ratio (4, fastestZita),
                      engines[fastestZita].name.c_str(), ratio (5, fastestZita), ratio (5, 0));
+        std::printf ("  largest partition: 8,192 / 16,384 (nu1024) %.3f, 32,768 / 16,384 %.3f\n", ratio (8, 5), ratio (9, 5));
     }
 
     // Single callbacks with 64-sample host blocks.

@@ -248,7 +248,7 @@ const LilvPlugin* findPlugin (LilvWorld* world, const char* uri)
     return plugin;
 }
 
-// Our controls by their LV2 symbols (the parameters' plain values).
+// Our parameters by their labels, the peer's controls by their symbols (plain values).
 const std::vector<std::pair<std::string, float>> oursSettings { { "Plate", 2.0f }, { "Time", 6.0f }, { "Mix", 0.5f } };
 const std::vector<std::pair<std::string, float>> peerSettings { { "decay", 8.0f } };
 
@@ -286,11 +286,16 @@ int cpu (LilvWorld* world, double seconds)
     constexpr size_t chunk = 16384;
     const auto total = (size_t) (seconds * rate);
     double spent[2] = {};
+    // Thread time inside the run calls, and the whole process's time over each one's chunks
+    // (which counts work a plug-in moves to threads of its own).
     std::vector<double> ratios;
+    double processSpent[2] = {};
     for (size_t position = 0; position < total; position += chunk)
     {
         double chunkTime[2] = {};
         for (int k = 0; k < 2; ++k)
+        {
+            const double processStart = processMicroseconds();
             for (size_t done = 0; done < chunk; done += block)
             {
                 const size_t at = (position + done) % (left.size() - block);
@@ -298,6 +303,8 @@ int cpu (LilvWorld* world, double seconds)
                 instances[k]->run (left.data() + at, right.data() + at, block);
                 chunkTime[k] += threadMicroseconds() - start;
             }
+            processSpent[k] += processMicroseconds() - processStart;
+        }
         spent[0] += chunkTime[0];
         spent[1] += chunkTime[1];
         ratios.push_back (chunkTime[0] / chunkTime[1]);
@@ -306,9 +313,11 @@ int cpu (LilvWorld* world, double seconds)
     const double audio = (double) ((total + chunk - 1) / chunk * chunk) / rate;
     std::printf ("%.0f s of stereo noise, 256-sample blocks at 48 kHz, thread CPU time in the run calls:\n"
                  "  ours %.3f s (%.2f %% of a core), dragonfly plate %.3f s (%.2f %%): ours / peer %.2fx "
-                 "(median over alternating pairs %.2fx; target <= 3.0x)\n",
+                 "(median over alternating pairs %.2fx)\n"
+                 "  whole process over each one's chunks: ours %.3f s, dragonfly plate %.3f s: ours / peer %.2fx (target <= 2.0x)\n",
                  audio, spent[0] * 1.0e-6, 100.0 * spent[0] * 1.0e-6 / audio, spent[1] * 1.0e-6,
-                 100.0 * spent[1] * 1.0e-6 / audio, spent[0] / spent[1], ratios[ratios.size() / 2]);
+                 100.0 * spent[1] * 1.0e-6 / audio, spent[0] / spent[1], ratios[ratios.size() / 2],
+                 processSpent[0] * 1.0e-6, processSpent[1] * 1.0e-6, processSpent[0] / processSpent[1]);
     return 0;
 }
 

@@ -27,7 +27,8 @@ protected:
 };
 
 // At 96 kHz (the core at every second sample) and with "Plate" and "Time"
-// changed while audio runs, so that new responses are copied and loaded: the
+// changed while audio runs, so that new responses are copied and loaded, then
+// through a long silence, in which the engine falls asleep, and sound again: the
 // audio thread allocates nothing, and the reverb is heard.
 TEST_P (EngineInHost, SwitchesResponsesAtHighRatesWithoutAllocating)
 {
@@ -45,9 +46,10 @@ TEST_P (EngineInHost, SwitchesResponsesAtHighRatesWithoutAllocating)
 
     // Parameters change between callbacks, as a host's message thread would
     // change them; only the processing is watched.
-    double tailEnergy = 0.0;
+    double tailEnergy = 0.0, wokenEnergy = 0.0;
     std::size_t allocations = 0;
-    for (int block = 0; block < 1500; ++block)
+    constexpr int silentFrom = 1000, soundAgain = 6000; // 16 s of silence
+    for (int block = 0; block < soundAgain + 100; ++block)
     {
         if (block == 300)
             set ("Plate", 1.0f); // plate 4
@@ -55,7 +57,7 @@ TEST_P (EngineInHost, SwitchesResponsesAtHighRatesWithoutAllocating)
             set ("Time", 0.0f); // time 0, during the load just started
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample (ch, i, block < 1000 ? random.nextFloat() * 0.2f - 0.1f : 0.0f);
+                buffer.setSample (ch, i, block < silentFrom || block >= soundAgain ? random.nextFloat() * 0.2f - 0.1f : 0.0f);
         {
             const AllocationGuard::ScopedAllocationWatch watch;
             plugin->processBlock (buffer, midi);
@@ -66,12 +68,15 @@ TEST_P (EngineInHost, SwitchesResponsesAtHighRatesWithoutAllocating)
             {
                 const float y = buffer.getSample (ch, i);
                 ASSERT_TRUE (std::isfinite (y)) << block;
-                if (block >= 1000)
+                if (block >= silentFrom && block < 1500)
                     tailEnergy += (double) y * y;
+                if (block >= soundAgain + 20)
+                    wokenEnergy += (double) y * y;
             }
     }
     EXPECT_EQ (allocations, 0u);
     EXPECT_GT (tailEnergy, 1.0e-3); // the reverb tail after the noise stops
+    EXPECT_GT (wokenEnergy, 1.0e-3);
     plugin->releaseResources();
 }
 

@@ -14,6 +14,7 @@
 //       VmRSS with 1, 2 and 8 instances of ours, each activated at 48 kHz and run for a block;
 //       and the time to instantiate and activate each further instance.
 #include "bench/support/Measures.h"
+#include "tests/lv2/WritableParameters.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -123,24 +124,10 @@ struct Instance
         sequenceType = host.urid (LV2_ATOM__Sequence);
         chunkType = host.urid (LV2_ATOM__Chunk);
         owner = &host;
-        lilv_world_load_resource (world, lilv_plugin_get_uri (plugin));
-        LilvNode* writable = lilv_new_uri (world, LV2_PATCH__writable);
-        LilvNode* label = lilv_new_uri (world, "http://www.w3.org/2000/01/rdf-schema#label");
-        LilvNodes* parameters = lilv_world_find_nodes (world, lilv_plugin_get_uri (plugin), writable, nullptr);
-        LILV_FOREACH (nodes, i, parameters)
-        {
-            const LilvNode* parameter = lilv_nodes_get (parameters, i);
-            if (LilvNode* name = lilv_world_get (world, parameter, label, nullptr))
-            {
-                for (const auto& [setting, v] : settings)
-                    if (setting == lilv_node_as_string (name))
-                        patches.push_back ({ host.urid (lilv_node_as_uri (parameter)), v });
-                lilv_node_free (name);
-            }
-        }
-        lilv_nodes_free (parameters);
-        lilv_node_free (label);
-        lilv_node_free (writable);
+        for (const auto& [name, uri] : writableParameters (world, plugin))
+            for (const auto& [setting, v] : settings)
+                if (setting == name)
+                    patches.push_back ({ host.urid (uri.c_str()), v });
         LilvNode* audioClass = lilv_new_uri (world, LILV_URI_AUDIO_PORT);
         LilvNode* controlClass = lilv_new_uri (world, LILV_URI_CONTROL_PORT);
         LilvNode* atomClass = lilv_new_uri (world, LV2_ATOM__AtomPort);

@@ -1,4 +1,5 @@
 #include "LilvHost.h"
+#include "WritableParameters.h"
 
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
@@ -49,26 +50,12 @@ LilvHost::LilvHost (const std::string& bundleFolder, const std::string& pluginUr
         featureList.push_back (&f);
     featureList.push_back (nullptr);
 
-    // The plug-in's description (its rdfs:seeAlso files), which lilv reads lazily.
-    lilv_world_load_resource (worldPtr, lilv_plugin_get_uri (pluginPtr));
-
     // The parameters a host may write, by label.
-    auto* writable = lilv_new_uri (worldPtr, LV2_PATCH__writable);
-    auto* label = lilv_new_uri (worldPtr, "http://www.w3.org/2000/01/rdf-schema#label");
-    auto* parameters = lilv_world_find_nodes (worldPtr, lilv_plugin_get_uri (pluginPtr), writable, nullptr);
-    LILV_FOREACH (nodes, i, parameters)
+    for (const auto& [name, uri] : writableParameters (worldPtr, pluginPtr))
     {
-        const auto* parameter = lilv_nodes_get (parameters, i);
-        if (auto* name = lilv_world_get (worldPtr, parameter, label, nullptr))
-        {
-            parameterUrids[lilv_node_as_string (name)] = map (lilv_node_as_uri (parameter));
-            namesByUri[lilv_node_as_uri (parameter)] = lilv_node_as_string (name);
-            lilv_node_free (name);
-        }
+        parameterUrids[name] = map (uri.c_str());
+        namesByUri[uri] = name;
     }
-    lilv_nodes_free (parameters);
-    lilv_node_free (label);
-    lilv_node_free (writable);
 
     instance = lilv_plugin_instantiate (pluginPtr, sampleRate, featureList.data());
     if (instance == nullptr)

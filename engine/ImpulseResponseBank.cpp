@@ -231,6 +231,51 @@ bool ImpulseResponseBank::tailsReady (int plate, int time) const noexcept
     return tailsPublished[index (plate, time)].load (std::memory_order_acquire);
 }
 
+// Counted first, looked at after (both sequentially consistent, as releaseUnused's hiding
+// and counting): either the sweep sees the count, or this sees the entry hidden.
+const Response* ImpulseResponseBank::acquire (int plate, int time) noexcept
+{
+    const auto i = index (plate, time);
+    holders[i].fetch_add (1);
+    const Response* entry = published[i].load();
+    if (entry == nullptr)
+        holders[i].fetch_sub (1);
+    return entry;
+}
+
+void ImpulseResponseBank::release (int plate, int time) noexcept
+{
+    holders[index (plate, time)].fetch_sub (1);
+}
+
+void ImpulseResponseBank::releaseUnused()
+{
+    const std::scoped_lock hold (decoding);
+    for (std::size_t i = 0; i < owned.size(); ++i)
+    {
+        if (owned[i] == nullptr || kept[i] || holders[i].load() > 0)
+        {
+            unusedSweeps[i] = 0;
+            continue;
+        }
+        if (++unusedSweeps[i] < sweepsBeforeRelease)
+            continue;
+        const bool tailsWereReady = tailsPublished[i].load();
+        published[i].store (nullptr);
+        tailsPublished[i].store (false);
+        if (holders[i].load() == 0)
+        {
+            owned[i].reset();
+            unusedSweeps[i] = 0;
+        }
+        else
+        {
+            published[i].store (owned[i].get());
+            tailsPublished[i].store (tailsWereReady);
+        }
+    }
+}
+
 const Response* ImpulseResponseBank::loadSamples (int plate, int time)
 {
     if (const auto* entry = find (plate, time))
@@ -251,6 +296,7 @@ const Response* ImpulseResponseBank::decodeEntry (int plate, int time)
             return nullptr;
         releasePages (r.data, r.size);
         slot = std::move (entry);
+        unusedSweeps[i] = 0;
         // The heads can start on the samples while the tails' spectra are made.
         published[i].store (slot.get(), std::memory_order_release);
     }
@@ -281,6 +327,7 @@ void ImpulseResponseBank::rewrite (int plate, int time, const std::function<void
     auto& slot = owned[index (plate, time)];
     if (slot == nullptr)
         slot = std::make_unique<Response>();
+    kept[index (plate, time)] = true;
     edit (*slot);
     slot->left.resize (std::min (slot->left.size(), longest));
     slot->right.resize (slot->left.size());

@@ -26,14 +26,21 @@ struct Response
 };
 
 // The catalogue's recordings at one host rate, each decoded (and resampled where the rate
-// asks for it) the first time some instance selects it, then kept read-only until the bank
-// goes: every instance at that rate reads the same bank (see shared()), so a recording in
-// use is never decoded twice, and a bank lives as long as any instance at its rate. An
-// entry is a few megabytes and takes a few tens of milliseconds to decode.
+// asks for it) the first time some instance selects it, then kept read-only: every
+// instance at that rate reads the same bank (see shared()), so a recording in use is never
+// decoded twice, and a bank lives as long as any instance at its rate. An entry is a few
+// megabytes and takes a few tens of milliseconds to decode.
 //
-// Threading: find() is lock-free and may be called from audio threads; load() decodes
-// under the bank's lock and may be called from any other thread at once. An entry, once
-// published, is never written or freed while the bank lives, so readers hold no lock.
+// Releasing: an instance holds the entries it reads (acquire / release). An entry no one
+// has held at sweepsBeforeRelease sweeps in a row (releaseUnused, which the loader calls
+// every few seconds: about half a minute) is freed, and decoded again if it is selected
+// again. An entry held is never freed: release takes the entry out of sight first and
+// frees it only if no one has acquired it meanwhile, and acquire counts itself before it
+// looks, so the two cannot miss each other.
+//
+// Threading: find(), acquire() and release() are lock-free and may be called from audio
+// threads; load() and releaseUnused() work under the bank's lock and may be called from
+// any other thread at once. An entry is never written once published.
 class ImpulseResponseBank
 {
 public:
@@ -58,6 +65,14 @@ public:
     // are made too (they are made just after the samples). Lock-free: for the audio thread.
     const Response* find (int plate, int time) const noexcept;
     bool tailsReady (int plate, int time) const noexcept;
+    // The entry if its samples have been decoded, counted as held until release(); else
+    // nullptr (nothing held). Lock-free.
+    const Response* acquire (int plate, int time) noexcept;
+    void release (int plate, int time) noexcept;
+
+    // Frees the entries no one has held at this many calls of releaseUnused in a row.
+    static constexpr int sweepsBeforeRelease = 6;
+    void releaseUnused();
     // The whole entry, decoded and its tail spectra made now if no one has yet (waiting
     // for that work where it is under way); nullptr when its recording does not decode.
     // Not for the audio thread.
@@ -66,6 +81,7 @@ public:
     const Response* loadSamples (int plate, int time);
     // For a bank of one's own that no engine reads yet: the entry, loaded, its samples
     // rewritten by `edit` (at most longestLength() long), then its tail spectra made again.
+    // It is never released.
     void rewrite (int plate, int time, const std::function<void (Response&)>& edit);
 
     // The factor for a host rate; a rate that is not a finite number of at least 80 kHz counts as low.
@@ -91,5 +107,8 @@ private:
     std::array<std::unique_ptr<Response>, catalogue::numRecordings> owned; // written under `decoding`
     std::array<std::atomic<const Response*>, catalogue::numRecordings> published {};
     std::array<std::atomic<bool>, catalogue::numRecordings> tailsPublished {};
+    std::array<std::atomic<int>, catalogue::numRecordings> holders {};
+    std::array<int, catalogue::numRecordings> unusedSweeps {}; // under `decoding`
+    std::array<bool, catalogue::numRecordings> kept {};        // rewritten: never released
 };
 } // namespace orvex

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -10,6 +11,8 @@
 #if JUCE_WINDOWS
  #include <windows.h>
 #else
+ #include <cerrno>
+ #include <ctime>
  #include <semaphore.h>
 #endif
 
@@ -26,7 +29,7 @@ public:
     Wakeup() : handle (CreateSemaphoreW (nullptr, 0, 0x7fffffff, nullptr)) {}
     ~Wakeup() { CloseHandle (handle); }
     void post() noexcept { ReleaseSemaphore (handle, 1, nullptr); }
-    void wait() noexcept { WaitForSingleObject (handle, INFINITE); }
+    void wait (int milliseconds) noexcept { WaitForSingleObject (handle, (DWORD) milliseconds); }
 
 private:
     HANDLE handle;
@@ -34,9 +37,19 @@ private:
     Wakeup() { sem_init (&semaphore, 0, 0); }
     ~Wakeup() { sem_destroy (&semaphore); }
     void post() noexcept { sem_post (&semaphore); }
-    void wait() noexcept
+    // Until posted or the time is up.
+    void wait (int milliseconds) noexcept
     {
-        while (sem_wait (&semaphore) != 0) // interrupted by a signal: wait on
+        timespec until {};
+        clock_gettime (CLOCK_REALTIME, &until);
+        until.tv_sec += milliseconds / 1000;
+        until.tv_nsec += (long) (milliseconds % 1000) * 1000000L;
+        if (until.tv_nsec >= 1000000000L)
+        {
+            ++until.tv_sec;
+            until.tv_nsec -= 1000000000L;
+        }
+        while (sem_timedwait (&semaphore, &until) != 0 && errno == EINTR) // interrupted by a signal: wait on
         {
         }
     }
@@ -95,15 +108,31 @@ public:
 private:
     // Samples first: an instance's heads start on them while the tails' spectra, which
     // the tails need only once the heads have switched, are made one entry at a time,
-    // each after looking for newer wishes.
+    // each after looking for newer wishes. Every sweepSeconds the banks in use let go of
+    // the entries no one holds (ImpulseResponseBank::releaseUnused).
     void run() override
     {
         using Job = std::pair<std::shared_ptr<ImpulseResponseBank>, int>;
         std::vector<Job> jobs, tails;
+        std::vector<std::shared_ptr<ImpulseResponseBank>> banks;
+        auto lastSweep = std::chrono::steady_clock::now();
         while (! threadShouldExit())
         {
             if (tails.empty())
-                wakeup.wait();
+                wakeup.wait (sweepSeconds * 1000);
+            if (std::chrono::steady_clock::now() - lastSweep >= std::chrono::seconds (sweepSeconds))
+            {
+                lastSweep = std::chrono::steady_clock::now();
+                {
+                    const std::scoped_lock hold (lock);
+                    for (auto* request : requests)
+                        if (auto bank = ResponseLoader::bankOf (*request); bank != nullptr && std::find (banks.begin(), banks.end(), bank) == banks.end())
+                            banks.push_back (std::move (bank));
+                }
+                for (const auto& bank : banks)
+                    bank->releaseUnused();
+                banks.clear();
+            }
             {
                 const std::scoped_lock hold (lock);
                 for (auto* request : requests)
@@ -129,6 +158,8 @@ private:
             }
         }
     }
+
+    static constexpr int sweepSeconds = 5;
 
     std::mutex lifecycle;
     std::vector<ResponseLoader::Request*> requests;

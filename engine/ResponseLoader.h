@@ -40,6 +40,9 @@ public:
         bool attached = false;
     };
 
+    // The loader's side: the bank a request goes to.
+    static std::shared_ptr<ImpulseResponseBank> bankOf (const Request& request) { return request.bank; }
+
     // The loader's side: takes a request's latest wish (-1 if none) and the bank it is for.
     static int take (Request& request, std::shared_ptr<ImpulseResponseBank>& bank) noexcept
     {

@@ -59,6 +59,7 @@ ReverbCore::Rate ReverbCore::rateFor (double hostRate, double bankFactor) noexce
 void ReverbCore::prepare (const ProcessSetup& setup, std::shared_ptr<ImpulseResponseBank> bank)
 {
     const double hostRate = setup.sampleRate;
+    releaseAll();
     responses = std::move (bank);
     coreRate = rateFor (hostRate, responses != nullptr ? responses->rateFactor() : 0.0);
     if (responses != nullptr)
@@ -99,6 +100,8 @@ void ReverbCore::reset() noexcept
     headRight.reset (headPhase[1]);
     tailLeft.reset (tailPhase (tailFirst, 0));
     tailRight.reset (tailPhase (tailFirst, 1));
+    if (holdsOthers && ! switching())
+        releaseOthers();
     vibrato.reset();
     decimationCounter = 0;
     coreSamples = 0;
@@ -114,10 +117,14 @@ void ReverbCore::setTargets (const Targets& targets, bool mayWait) noexcept
         // The message thread and offline rendering may wait for a decode (of the whole
         // entry: the tails then switch on the same sample as ever); the audio thread asks
         // the loader, once per selection, and looks again every block.
-        const Response* entry = mayWait ? responses->load (p, t) : responses->find (p, t);
+        // (A sweep may free an entry no one holds between its load and its acquire.)
+        const Response* entry = responses->acquire (p, t);
+        while (entry == nullptr && mayWait && responses->load (p, t) != nullptr)
+            entry = responses->acquire (p, t);
         if (entry != nullptr)
         {
             requestedIndex = -1;
+            hold (catalogue::recordingIndex (p, t));
             select (p, t, *entry);
         }
         else if (requestedIndex != catalogue::recordingIndex (p, t))
@@ -153,6 +160,37 @@ void ReverbCore::select (int p, int t, const Response& entry) noexcept
     // Nothing has been heard since the last prepare or reset: nothing to glide from.
     if (silentSinceReset)
         reset();
+}
+
+void ReverbCore::hold (int index) noexcept
+{
+    auto& mine = held[(std::size_t) index];
+    if (mine)
+        responses->release (index / catalogue::numTimes, index % catalogue::numTimes); // held once only
+    mine = true;
+    for (std::size_t i = 0; i < held.size(); ++i)
+        holdsOthers = holdsOthers || (held[i] && (int) i != index);
+}
+
+void ReverbCore::releaseOthers() noexcept
+{
+    const int keep = selectedPlate >= 0 ? catalogue::recordingIndex (selectedPlate, selectedTime) : -1;
+    for (std::size_t i = 0; i < held.size(); ++i)
+        if (held[i] && (int) i != keep)
+        {
+            responses->release ((int) i / catalogue::numTimes, (int) i % catalogue::numTimes);
+            held[i] = false;
+        }
+    holdsOthers = false;
+}
+
+void ReverbCore::releaseAll() noexcept
+{
+    for (std::size_t i = 0; i < held.size(); ++i)
+        if (held[i])
+            responses->release ((int) i / catalogue::numTimes, (int) i % catalogue::numTimes);
+    held = {};
+    holdsOthers = false;
 }
 
 bool ReverbCore::tailsReady() const noexcept
@@ -225,6 +263,8 @@ void ReverbCore::process (StereoSample* samples, int numSamples) noexcept
         if (tailWaiting && ! headLeft.switching() && tailsReady())
             beginTailSwitch();
     }
+    if (holdsOthers && ! switching())
+        releaseOthers();
 
     std::array<StereoSample, maxBlock> late;
     for (std::size_t j = 0; j < n; ++j)

@@ -8,6 +8,7 @@
 #include "engine/ResponseLoader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -89,6 +90,11 @@ public:
         float plate, time; // raw values: truncated and held inside the catalogue
     };
 
+    ReverbCore() = default;
+    ReverbCore (const ReverbCore&) = delete;
+    ReverbCore& operator= (const ReverbCore&) = delete;
+    ~ReverbCore() { releaseAll(); }
+
     void prepare (const ProcessSetup& setup, std::shared_ptr<ImpulseResponseBank> bank);
     // Silent history and output; a switch in progress is completed at once.
     void reset() noexcept;
@@ -132,6 +138,11 @@ private:
     // them just after the samples, while the heads switch).
     bool tailsReady() const noexcept;
     void select (int plate, int time, const Response& entry) noexcept;
+    // The entries this core reads are held in the bank: the selected one, and while a
+    // switch runs the ones it comes from; those are let go once it has ended.
+    void hold (int index) noexcept;
+    void releaseOthers() noexcept;
+    void releaseAll() noexcept;
 
     std::shared_ptr<ImpulseResponseBank> responses;
     ResponseLoader::Request loading;
@@ -147,6 +158,8 @@ private:
     // The entry the heads have been given and the tails are waiting for, if any.
     const Response* selected = nullptr;
     bool tailWaiting = false;
+    std::array<bool, catalogue::numRecordings> held {};
+    bool holdsOthers = false;
     int selectedPlate = -1;
     int selectedTime = -1;
     bool silentSinceReset = true; // no sample processed since prepare or reset

@@ -163,3 +163,49 @@ TEST (OnDemand, AnImpulseAtEmt8sReachesPast8Point5sAndFadesWithoutAStep)
     EXPECT_LT (late, peak * 1.0e-4);
     EXPECT_LT (windowRms (y, 9.0, 9.5, rate), late * 1.0e-2);
 }
+
+// Entries no one holds are released after some sweeps; those an engine reads, including the
+// one a switch still fades out, never are; a released entry selected again comes back the same.
+TEST (OnDemand, OnlyEntriesNoOneHoldsAreReleased)
+{
+    using orvex::ImpulseResponseBank;
+    OwnEngine e (48000.0);
+    const auto sweep = [&] {
+        for (int i = 0; i < ImpulseResponseBank::sweepsBeforeRelease; ++i)
+            e.bank->releaseUnused();
+    };
+    e.processSilence (64, 64);
+    const std::vector<float> first (e.bank->find (2, 2)->left.begin(), e.bank->find (2, 2)->left.end());
+    e.bank->load (0, 0); // decoded, held by no one
+
+    // A switch to another entry: the first is faded out, and held until the switch ends.
+    e.values[Parameter::plate] = 1.0f;
+    auto audio = noise (4800, 0.1f, 9);
+    e.process (audio, 64);
+    ASSERT_TRUE (e.engine->core().switching());
+    sweep();
+    EXPECT_NE (e.bank->find (2, 2), nullptr);
+    EXPECT_NE (e.bank->find (1, 2), nullptr);
+    EXPECT_EQ (e.bank->find (0, 0), nullptr); // released; the sweeps before it held no one
+
+    while (e.engine->core().switching())
+        e.processSilence (4096, 64);
+    e.bank->releaseUnused(); // one sweep is not enough
+    EXPECT_NE (e.bank->find (2, 2), nullptr);
+    sweep();
+    EXPECT_EQ (e.bank->find (2, 2), nullptr);
+    EXPECT_NE (e.bank->find (1, 2), nullptr); // playing
+
+    // Selected again (offline, as the fixture's engine): decoded again, the same samples.
+    e.values[Parameter::plate] = 2.0f;
+    e.processSilence (64, 64);
+    ASSERT_NE (e.bank->find (2, 2), nullptr);
+    EXPECT_TRUE (std::equal (first.begin(), first.end(), e.bank->find (2, 2)->left.begin(), e.bank->find (2, 2)->left.end()));
+
+    // The engine gone, nothing is held.
+    e.engine.reset();
+    sweep();
+    for (int plate = 0; plate < orvex::catalogue::numPlates; ++plate)
+        for (int time = 0; time < orvex::catalogue::numTimes; ++time)
+            EXPECT_EQ (e.bank->find (plate, time), nullptr) << plate << " " << time;
+}

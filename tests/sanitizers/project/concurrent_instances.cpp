@@ -4,6 +4,8 @@
 //   concurrent_tsan [rounds]: each round, four threads at two rates prepare an engine each,
 //   process with Plate and Time changes every few blocks, half of them let go of their engine
 //   halfway and prepare a new one, and all let go at the end (the last takes the bank along).
+//   Meanwhile a fifth thread sweeps both banks for entries no one holds, without pause, so
+//   that entries are freed and decoded again while others select and play them.
 #include "engine/ReverbEngine.h"
 
 #include <atomic>
@@ -26,6 +28,12 @@ int main (int argc, char** argv)
         std::atomic<int> ready { 0 };
         std::vector<const orvex::ImpulseResponseBank*> banks (threads, nullptr);
         std::vector<std::thread> pool;
+        std::atomic<bool> playing { true };
+        std::thread sweeper ([&] {
+            while (playing.load())
+                for (const double rate : { 48000.0, 44100.0 })
+                    orvex::ImpulseResponseBank::shared (rate)->releaseUnused();
+        });
         for (int t = 0; t < threads; ++t)
             pool.emplace_back ([&, t] {
                 const double rate = t % 2 == 0 ? 48000.0 : 44100.0;
@@ -69,6 +77,8 @@ int main (int argc, char** argv)
             });
         for (auto& thread : pool)
             thread.join();
+        playing = false;
+        sweeper.join();
         for (int t = 2; t < threads; ++t)
             if (banks[(size_t) t] != banks[(size_t) t % 2])
                 ++unshared;

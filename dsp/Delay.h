@@ -67,6 +67,25 @@ struct Delay
         return read (taps);
     }
 
+    // The same as calling processed() for each sample in turn with `delay` left as it is:
+    // the taps worked out once, each sample a push and a read.
+    void process (StereoSample* samples, int numSamples) noexcept
+    {
+        const float d = limited (delay);
+        if (d != requested)
+        {
+            requested = d;
+            taps = tapsFor (d);
+        }
+        const Taps t = taps;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            newest = (newest + 1) & mask;
+            ring[newest] = samples[i];
+            samples[i] = read (t);
+        }
+    }
+
     // The same as setting `delay` to delays[i] and calling processed() for each sample
     // in turn, with the taps for the whole run worked out first, side by side: for a
     // delay that moves every sample.

@@ -21,14 +21,26 @@ struct Crossfade
     void reset() noexcept {}
     void setTargets (const Targets& t) noexcept { active.target = t.active; }
 
+    static StereoSample faded (StereoSample processedSample, StereoSample input, float a) noexcept
+    {
+        return (processedSample - input) * a + input;
+    }
+
     StereoSample processed (StereoSample processedSample, StereoSample input) noexcept
     {
-        return (processedSample - input) * active.next() + input;
+        return faded (processedSample, input, active.next());
     }
 
     // The processed run in place, faded against the input run.
     void process (StereoSample* processedSamples, const StereoSample* input, int numSamples) noexcept
     {
+        if (active.resting())
+        {
+            const float a = active.current;
+            for (int i = 0; i < numSamples; ++i)
+                processedSamples[i] = faded (processedSamples[i], input[i], a);
+            return;
+        }
         for (int i = 0; i < numSamples; ++i)
             processedSamples[i] = processed (processedSamples[i], input[i]);
     }

@@ -32,6 +32,13 @@ struct Gain
 
     void process (StereoSample* samples, int numSamples) noexcept
     {
+        if (gain.resting())
+        {
+            const float g = gain.current;
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = samples[i] * g;
+            return;
+        }
         for (int i = 0; i < numSamples; ++i)
             samples[i] = processed (samples[i]);
     }

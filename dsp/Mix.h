@@ -37,20 +37,36 @@ struct Mix
     StereoSample processed (StereoSample wet, StereoSample dryInput) noexcept
     {
         const float u = amount.next();
-        if (u != dryGainFor[0] || curve != dryGainFor[1])
-        {
-            dryGainFor[0] = u;
-            dryGainFor[1] = curve;
-            dry = dryGain (u, curve);
-        }
+        updateDryGain (u);
         return wet * u + dryInput * dry;
     }
 
     // The wet run in place, mixed with the dry run.
     void process (StereoSample* wet, const StereoSample* dryInput, int numSamples) noexcept
     {
+        if (amount.resting())
+        {
+            // One pair of gains for the whole run.
+            const float u = amount.current;
+            updateDryGain (u);
+            const float d = dry;
+            for (int i = 0; i < numSamples; ++i)
+                wet[i] = wet[i] * u + dryInput[i] * d;
+            return;
+        }
         for (int i = 0; i < numSamples; ++i)
             wet[i] = processed (wet[i], dryInput[i]);
+    }
+
+private:
+    void updateDryGain (float u) noexcept
+    {
+        if (u != dryGainFor[0] || curve != dryGainFor[1])
+        {
+            dryGainFor[0] = u;
+            dryGainFor[1] = curve;
+            dry = dryGain (u, curve);
+        }
     }
 };
 } // namespace orvex

@@ -154,3 +154,23 @@ TEST (Drive, ShaperRunEqualsPairByPair)
         EXPECT_EQ (run[i].right, expected.right) << i;
     }
 }
+
+TEST (Drive, TanhRunEqualsPairByPair)
+{
+    // The run takes four pairs per call where it can, then two, then one: every length up
+    // to two of each must give the single pairs' values, in their places.
+    for (int n = 0; n <= 9; ++n)
+    {
+        std::vector<StereoSample> run;
+        for (int i = 0; i < n; ++i)
+            run.push_back ({ 0.37f * (float) (i + 1), -0.11f * (float) (i * i) });
+        const auto inputs = run;
+        tanhInPlace (run.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto expected = tanh (inputs[(size_t) i]);
+            EXPECT_EQ (run[(size_t) i].left, expected.left) << n << ", pair " << i;
+            EXPECT_EQ (run[(size_t) i].right, expected.right) << n << ", pair " << i;
+        }
+    }
+}

@@ -36,9 +36,13 @@ struct Crossfade
     {
         if (active.resting())
         {
+            // Lane by lane, which the compiler runs two pairs per vector.
             const float a = active.current;
             for (int i = 0; i < numSamples; ++i)
-                processedSamples[i] = faded (processedSamples[i], input[i], a);
+            {
+                const StereoSample p = processedSamples[i], in = input[i];
+                processedSamples[i] = { (p.left - in.left) * a + in.left, (p.right - in.right) * a + in.right };
+            }
             return;
         }
         for (int i = 0; i < numSamples; ++i)

@@ -80,7 +80,7 @@ struct Drive
                 const float d = drive.current;
                 updateMakeup (d);
                 for (int i = 0; i < n; ++i)
-                    s[i] = s[i] * 0.5f * inputScale * d;
+                    s[i] = { s[i].left * 0.5f * inputScale * d, s[i].right * 0.5f * inputScale * d };
                 tanhInPlace (s, n);
                 std::fill (makeups + start, makeups + start + n, makeup);
                 shaper.process (s, n);

@@ -34,9 +34,10 @@ struct Gain
     {
         if (gain.resting())
         {
+            // Lane by lane, which the compiler runs two pairs per vector.
             const float g = gain.current;
             for (int i = 0; i < numSamples; ++i)
-                samples[i] = samples[i] * g;
+                samples[i] = { samples[i].left * g, samples[i].right * g };
             return;
         }
         for (int i = 0; i < numSamples; ++i)

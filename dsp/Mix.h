@@ -46,12 +46,13 @@ struct Mix
     {
         if (amount.resting())
         {
-            // One pair of gains for the whole run.
+            // One pair of gains for the whole run, lane by lane, which the compiler runs two
+            // pairs per vector.
             const float u = amount.current;
             updateDryGain (u);
             const float d = dry;
             for (int i = 0; i < numSamples; ++i)
-                wet[i] = wet[i] * u + dryInput[i] * d;
+                wet[i] = { wet[i].left * u + dryInput[i].left * d, wet[i].right * u + dryInput[i].right * d };
             return;
         }
         for (int i = 0; i < numSamples; ++i)

@@ -62,9 +62,11 @@ struct SVF
     float cutoff = 0.0f;
     float k = 1.4142135f;
     std::array<Section, static_cast<size_t> (numSections)> state {};
+    float gRate = 0.0f; // the rate g was last worked out for, with `cutoff`
 
     // Writes cutoff and the prewarped gain g = tan(pi * cutoff / sampleRate),
-    // evaluated in double precision from the single-precision fields.
+    // evaluated in double precision from the single-precision fields. The engine sets
+    // the same cutoff block after block: the tangent is taken only when it changes.
     void setCutoff (float hz) noexcept
     {
         if (! (sampleRate > 0.0f))
@@ -75,7 +77,10 @@ struct SVF
         }
 
         hz = std::clamp (hz, 0.0f, 0.49f * sampleRate);
+        if (hz == cutoff && sampleRate == gRate)
+            return;
 
+        gRate = sampleRate;
         cutoff = hz;
         g = static_cast<float> (std::tan (3.141592653589793 * static_cast<double> (cutoff)
                                           / static_cast<double> (sampleRate)));

@@ -24,15 +24,17 @@ struct Mix
     float curve = defaultCurve;
     float dryGainFor[2] {}; // the amount and curve `dry` was last computed for
     float dry = 1.0f;
+    float expCurveFor = 0.0f; // the curve `expCurve` was last computed for
+    float expCurve = 1.0f;
 
     void prepare (const ProcessSetup&) noexcept {}
     void reset() noexcept {}
     void setTargets (const Targets& t) noexcept { amount.target = t.amount; }
 
-    static float dryGain (float u, float q) noexcept
-    {
-        return (std::exp (q) - std::exp (q * u)) / (std::exp (q) - 1.0f);
-    }
+    static float dryGain (float u, float q) noexcept { return dryGain (u, q, std::exp (q)); }
+
+    // With e^q worked out already: while the amount glides, one exponential per sample instead of three.
+    static float dryGain (float u, float q, float expQ) noexcept { return (expQ - std::exp (q * u)) / (expQ - 1.0f); }
 
     StereoSample processed (StereoSample wet, StereoSample dryInput) noexcept
     {
@@ -64,9 +66,14 @@ private:
     {
         if (u != dryGainFor[0] || curve != dryGainFor[1])
         {
+            if (curve != expCurveFor)
+            {
+                expCurveFor = curve;
+                expCurve = std::exp (curve);
+            }
             dryGainFor[0] = u;
             dryGainFor[1] = curve;
-            dry = dryGain (u, curve);
+            dry = dryGain (u, curve, expCurve);
         }
     }
 };

@@ -21,9 +21,10 @@ struct Crossfade
     void reset() noexcept {}
     void setTargets (const Targets& t) noexcept { active.target = t.active; }
 
-    static StereoSample faded (StereoSample processedSample, StereoSample input, float a) noexcept
+    // Lane by lane, so that a loop of it runs two pairs per vector.
+    static StereoSample faded (StereoSample p, StereoSample in, float a) noexcept
     {
-        return (processedSample - input) * a + input;
+        return { (p.left - in.left) * a + in.left, (p.right - in.right) * a + in.right };
     }
 
     StereoSample processed (StereoSample processedSample, StereoSample input) noexcept
@@ -36,13 +37,9 @@ struct Crossfade
     {
         if (active.resting())
         {
-            // Lane by lane, which the compiler runs two pairs per vector.
             const float a = active.current;
             for (int i = 0; i < numSamples; ++i)
-            {
-                const StereoSample p = processedSamples[i], in = input[i];
-                processedSamples[i] = { (p.left - in.left) * a + in.left, (p.right - in.right) * a + in.right };
-            }
+                processedSamples[i] = faded (processedSamples[i], input[i], a);
             return;
         }
         for (int i = 0; i < numSamples; ++i)

@@ -82,8 +82,9 @@ struct Delay
             taps = tapsFor (d);
         }
         const Taps t = taps;
+        constexpr std::size_t run = 64;
         const std::size_t room = ring.size() - static_cast<std::size_t> (capacity) - 2;
-        const int longestRun = static_cast<int> (std::min<std::size_t> (64, room));
+        const int longestRun = static_cast<int> (std::min (run, room));
         for (int start = 0; start < numSamples; start += longestRun)
         {
             StereoSample* s = samples + start;

@@ -48,6 +48,7 @@ struct Drive
         return std::max (smallestMakeup, 1.0 / (lowestDriveInverseMakeup + percent * inverseMakeupPerHundredPercent * 0.01));
     }
 
+    // The makeup for the drive d, worked out again only when d changes.
     void updateMakeup (float d) noexcept
     {
         if (d != makeupFor)

@@ -37,16 +37,18 @@ struct Gain
         }
     }
 
-    StereoSample processed (StereoSample s) noexcept { return s * gain.next(); }
+    // Lane by lane, so that a loop of it runs two pairs per vector.
+    static StereoSample scaled (StereoSample s, float g) noexcept { return { s.left * g, s.right * g }; }
+
+    StereoSample processed (StereoSample s) noexcept { return scaled (s, gain.next()); }
 
     void process (StereoSample* samples, int numSamples) noexcept
     {
         if (gain.resting())
         {
-            // Lane by lane, which the compiler runs two pairs per vector.
             const float g = gain.current;
             for (int i = 0; i < numSamples; ++i)
-                samples[i] = { samples[i].left * g, samples[i].right * g };
+                samples[i] = scaled (samples[i], g);
             return;
         }
         for (int i = 0; i < numSamples; ++i)

@@ -31,16 +31,21 @@ struct Mix
     void reset() noexcept {}
     void setTargets (const Targets& t) noexcept { amount.target = t.amount; }
 
-    static float dryGain (float u, float q) noexcept { return dryGain (u, q, std::exp (q)); }
-
-    // With e^q worked out already: while the amount glides, one exponential per sample instead of three.
+    // For the amount u, the curve q and e^q (worked out once per curve: while the amount
+    // glides, one exponential per sample instead of three).
     static float dryGain (float u, float q, float expQ) noexcept { return (expQ - std::exp (q * u)) / (expQ - 1.0f); }
+
+    // Lane by lane, so that a loop of it runs two pairs per vector.
+    static StereoSample mixed (StereoSample wet, StereoSample dryInput, float wetLevel, float dryLevel) noexcept
+    {
+        return { wet.left * wetLevel + dryInput.left * dryLevel, wet.right * wetLevel + dryInput.right * dryLevel };
+    }
 
     StereoSample processed (StereoSample wet, StereoSample dryInput) noexcept
     {
         const float u = amount.next();
         updateDryGain (u);
-        return wet * u + dryInput * dry;
+        return mixed (wet, dryInput, u, dry);
     }
 
     // The wet run in place, mixed with the dry run.
@@ -48,13 +53,12 @@ struct Mix
     {
         if (amount.resting())
         {
-            // One pair of gains for the whole run, lane by lane, which the compiler runs two
-            // pairs per vector.
+            // One pair of gains for the whole run.
             const float u = amount.current;
             updateDryGain (u);
             const float d = dry;
             for (int i = 0; i < numSamples; ++i)
-                wet[i] = { wet[i].left * u + dryInput[i].left * d, wet[i].right * u + dryInput[i].right * d };
+                wet[i] = mixed (wet[i], dryInput[i], u, d);
             return;
         }
         for (int i = 0; i < numSamples; ++i)

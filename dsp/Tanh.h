@@ -10,7 +10,7 @@
 // glibc's vector math library (libmvec): tanhf of four lanes, SSE2 variant of
 // the x86-64 vector function ABI, and of eight lanes, its AVX2 variant.
 extern "C" __m128 _ZGVbN4v_tanhf (__m128) noexcept;
-extern "C" __m256 _ZGVdN8v_tanhf (__m256) noexcept;
+extern "C" __attribute__ ((target ("avx2"))) __m256 _ZGVdN8v_tanhf (__m256) noexcept;
 #define ORVEX_VECTOR_TANH 1
 #endif
 #endif

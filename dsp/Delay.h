@@ -67,6 +67,54 @@ struct Delay
         return read (taps);
     }
 
+    // The same as calling processed() for each sample in turn with `delay` left as it is:
+    // the taps worked out once, then a run at a time all its pairs pushed and all read. A
+    // run is short enough that no push of it lands on a pair an earlier read of it still
+    // needs (the ring holds the longest delay's four taps and the run); where the taps of a
+    // run lie in one stretch of the ring, they are read lane by lane, which the compiler
+    // runs two pairs per vector.
+    void process (StereoSample* samples, int numSamples) noexcept
+    {
+        const float d = limited (delay);
+        if (d != requested)
+        {
+            requested = d;
+            taps = tapsFor (d);
+        }
+        const Taps t = taps;
+        constexpr std::size_t run = 64;
+        const std::size_t room = ring.size() - static_cast<std::size_t> (capacity) - 2;
+        const int longestRun = static_cast<int> (std::min (run, room));
+        for (int start = 0; start < numSamples; start += longestRun)
+        {
+            StereoSample* s = samples + start;
+            const int n = std::min (longestRun, numSamples - start);
+            const std::size_t first = newest + 1;
+            for (int i = 0; i < n; ++i)
+                ring[(first + (std::size_t) i) & mask] = s[i];
+
+            // The oldest tap of the run's first pair, and the stretch the run's taps cover.
+            const std::size_t oldest = (first - t.offset - 3) & mask;
+            if (oldest + (std::size_t) n + 3 <= ring.size())
+            {
+                const StereoSample* p = ring.data() + oldest;
+                for (int i = 0; i < n; ++i)
+                {
+                    const StereoSample a = p[i + 3], b = p[i + 2], c = p[i + 1], e = p[i];
+                    s[i] = { a.left * t.c1 + t.fraction * (b.left * t.c2 + c.left * t.c3 + e.left * t.c4),
+                             a.right * t.c1 + t.fraction * (b.right * t.c2 + c.right * t.c3 + e.right * t.c4) };
+                }
+                newest = (newest + (std::size_t) n) & mask;
+            }
+            else
+                for (int i = 0; i < n; ++i)
+                {
+                    newest = (newest + 1) & mask;
+                    s[i] = read (t);
+                }
+        }
+    }
+
     // The same as setting `delay` to delays[i] and calling processed() for each sample
     // in turn, with the taps for the whole run worked out first, side by side: for a
     // delay that moves every sample.

@@ -48,6 +48,16 @@ struct Drive
         return std::max (smallestMakeup, 1.0 / (lowestDriveInverseMakeup + percent * inverseMakeupPerHundredPercent * 0.01));
     }
 
+    // The makeup for the drive d, worked out again only when d changes.
+    void updateMakeup (float d) noexcept
+    {
+        if (d != makeupFor)
+        {
+            makeupFor = d;
+            makeup = static_cast<float> (makeupGain (d));
+        }
+    }
+
     // The glide runs per sample at any rate; the shaper holds no state.
     void prepare (const ProcessSetup&) noexcept {}
     // The drive's glide is left where it is.
@@ -65,6 +75,18 @@ struct Drive
         {
             StereoSample* s = samples + start;
             const int n = std::min (run, numSamples - start);
+            if (drive.resting())
+            {
+                // One drive and one makeup for the whole run; the loops run free of the glide.
+                const float d = drive.current;
+                updateMakeup (d);
+                for (int i = 0; i < n; ++i)
+                    s[i] = { s[i].left * 0.5f * inputScale * d, s[i].right * 0.5f * inputScale * d };
+                tanhInPlace (s, n);
+                std::fill (makeups + start, makeups + start + n, makeup);
+                shaper.process (s, n);
+                continue;
+            }
             for (int i = 0; i < n; ++i)
             {
                 drives[(std::size_t) i] = drive.next();
@@ -73,15 +95,10 @@ struct Drive
             tanhInPlace (s, n);
             for (int i = 0; i < n; ++i)
             {
-                const float d = drives[(std::size_t) i];
-                if (d != makeupFor)
-                {
-                    makeupFor = d;
-                    makeup = static_cast<float> (makeupGain (d));
-                }
+                updateMakeup (drives[(std::size_t) i]);
                 makeups[start + i] = makeup;
-                s[i] = shaper.processed (s[i]);
             }
+            shaper.process (s, n);
         }
     }
 };

@@ -81,13 +81,47 @@ struct HarmonicShaper
         // Written so that NaN reads the curve's start instead of indexing anywhere.
         const float scaled = (y + 1.0f) * (0.5f * steps);
         const float x = scaled > 0.0f ? std::min (scaled, static_cast<float> (steps)) : 0.0f;
-        const auto i = static_cast<std::size_t> (x);
+        // x lies in [0, steps]: the conversion through int gives the same index as any other,
+        // and is one instruction.
+        const int i = static_cast<int> (x);
         const float f = x - static_cast<float> (i);
-        const float a = (*values)[i], b = (*values)[i + 1];
+        const float a = (*values)[static_cast<std::size_t> (i)], b = (*values)[static_cast<std::size_t> (i) + 1];
         return a + f * (b - a);
     }
 
     StereoSample processed (StereoSample y) const noexcept { return { processed (y.left), processed (y.right) }; }
+
+    // A run of pairs in place, the same values as processed(): two pairs at a time, the
+    // positions and the interpolation in four-lane vectors, the curve read lane by lane.
+    void process (StereoSample* y, int numSamples) const noexcept
+    {
+        int i = 0;
+#if defined(__GNUC__)
+        using Quad = float __attribute__ ((vector_size (16)));
+        using Ints = int __attribute__ ((vector_size (16)));
+        using Pair = float __attribute__ ((vector_size (8))); // a point of the curve and the next
+        const Quad top = Quad {} + static_cast<float> (steps), zero {};
+        const float* curvePoints = values->data();
+        for (; i + 1 < numSamples; i += 2)
+        {
+            const Quad in { y[i].left, y[i].right, y[i + 1].left, y[i + 1].right };
+            const Quad scaled = (in + 1.0f) * (0.5f * steps);
+            const Quad x = scaled > zero ? (top < scaled ? top : scaled) : zero;
+            const Ints whole = __builtin_convertvector (x, Ints);
+            const Quad f = x - __builtin_convertvector (whole, Quad);
+            Pair ab[4];
+            for (int lane = 0; lane < 4; ++lane)
+                __builtin_memcpy (&ab[lane], curvePoints + whole[lane], sizeof (Pair));
+            const Quad ab01 = __builtin_shufflevector (ab[0], ab[1], 0, 1, 2, 3), ab23 = __builtin_shufflevector (ab[2], ab[3], 0, 1, 2, 3);
+            const Quad a = __builtin_shufflevector (ab01, ab23, 0, 2, 4, 6), b = __builtin_shufflevector (ab01, ab23, 1, 3, 5, 7);
+            const Quad out = a + f * (b - a);
+            y[i] = { out[0], out[1] };
+            y[i + 1] = { out[2], out[3] };
+        }
+#endif
+        for (; i < numSamples; ++i)
+            y[i] = processed (y[i]);
+    }
 
 private:
     const Curve* values = &curve();

@@ -41,6 +41,13 @@ struct PreDelay
 
     void process (StereoSample* samples, int numSamples) noexcept
     {
+        // A time at rest: the taps' weights once for the run, no glide step per sample.
+        if (time.resting())
+        {
+            line.delay = time.current;
+            line.process (samples, numSamples);
+            return;
+        }
         for (int i = 0; i < numSamples; ++i)
             samples[i] = processed (samples[i]);
     }

@@ -62,9 +62,11 @@ struct SVF
     float cutoff = 0.0f;
     float k = 1.4142135f;
     std::array<Section, static_cast<size_t> (numSections)> state {};
+    float gRate = 0.0f; // the rate g was last worked out for, with `cutoff`
 
     // Writes cutoff and the prewarped gain g = tan(pi * cutoff / sampleRate),
-    // evaluated in double precision from the single-precision fields.
+    // evaluated in double precision from the single-precision fields. The engine sets
+    // the same cutoff block after block: the tangent is taken only when it changes.
     void setCutoff (float hz) noexcept
     {
         if (! (sampleRate > 0.0f))
@@ -75,7 +77,10 @@ struct SVF
         }
 
         hz = std::clamp (hz, 0.0f, 0.49f * sampleRate);
+        if (hz == cutoff && sampleRate == gRate)
+            return;
 
+        gRate = sampleRate;
         cutoff = hz;
         g = static_cast<float> (std::tan (3.141592653589793 * static_cast<double> (cutoff)
                                           / static_cast<double> (sampleRate)));
@@ -108,6 +113,11 @@ struct SVF
     // the same step on the same values as processed(), so the outputs and the final states
     // are those of the samples one by one: what it saves is the wait of each sample on all
     // its sections in turn.
+    //
+    // Vector v holds sections v and v + S / 2, so that each vector's input comes whole from
+    // the vector before it (the first's from the new sample and the last vector): a section
+    // never waits within its own vector on the one before it, which would chain the two
+    // recursions into one twice as long.
     void process (StereoSample* samples, int numSamples) noexcept
     {
 #if defined(__GNUC__)
@@ -117,12 +127,12 @@ struct SVF
             using Mask = int __attribute__ ((vector_size (16)));
             constexpr int numVectors = numSections / 2;
 
-            // Lanes: left and right of section 2v, then of section 2v + 1.
-            Quad s1[numVectors], s2[numVectors], out[numVectors];
+            // Lanes: left and right of section v, then of section v + numVectors.
+            Quad s1[(size_t) numVectors], s2[(size_t) numVectors], out[(size_t) numVectors];
             for (int v = 0; v < numVectors; ++v)
             {
-                const auto& lower = state[(size_t) (2 * v)];
-                const auto& upper = state[(size_t) (2 * v + 1)];
+                const auto& lower = state[(size_t) v];
+                const auto& upper = state[(size_t) (v + numVectors)];
                 s1[v] = Quad { lower.s1.left, lower.s1.right, upper.s1.left, upper.s1.right };
                 s2[v] = Quad { lower.s2.left, lower.s2.right, upper.s2.left, upper.s2.right };
                 out[v] = Quad {};
@@ -137,10 +147,10 @@ struct SVF
             {
                 // Each section takes its predecessor's previous output; the first takes the new sample.
                 const StereoSample x = t < numSamples ? samples[t] : StereoSample {};
-                Quad in[numVectors];
-                in[0] = __builtin_shufflevector (Quad { x.left, x.right, 0.0f, 0.0f }, out[0], 0, 1, 4, 5);
+                Quad in[(size_t) numVectors];
+                in[0] = __builtin_shufflevector (Quad { x.left, x.right, 0.0f, 0.0f }, out[numVectors - 1], 0, 1, 4, 5);
                 for (int v = 1; v < numVectors; ++v)
-                    in[v] = __builtin_shufflevector (out[v - 1], out[v], 2, 3, 4, 5);
+                    in[v] = out[v - 1];
 
                 // Sections with a sample of this run at this step: t - j in [0, numSamples).
                 const bool filling = t < lastSection || t >= numSamples;
@@ -151,7 +161,7 @@ struct SVF
 
                     if (filling)
                     {
-                        const int lower = t - 2 * v, upper = lower - 1;
+                        const int lower = t - v, upper = lower - numVectors;
                         const bool lowerActive = lower >= 0 && lower < numSamples;
                         const bool upperActive = upper >= 0 && upper < numSamples;
                         const Mask keep { lowerActive ? 0 : -1, lowerActive ? 0 : -1, upperActive ? 0 : -1, upperActive ? 0 : -1 };
@@ -171,8 +181,8 @@ struct SVF
 
             for (int v = 0; v < numVectors; ++v)
             {
-                state[(size_t) (2 * v)] = { { s1[v][0], s1[v][1] }, { s2[v][0], s2[v][1] } };
-                state[(size_t) (2 * v + 1)] = { { s1[v][2], s1[v][3] }, { s2[v][2], s2[v][3] } };
+                state[(size_t) v] = { { s1[v][0], s1[v][1] }, { s2[v][0], s2[v][1] } };
+                state[(size_t) (v + numVectors)] = { { s1[v][2], s1[v][3] }, { s2[v][2], s2[v][3] } };
             }
             return;
         }

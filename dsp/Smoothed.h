@@ -21,7 +21,7 @@ struct Smoothed
 
     float next() noexcept
     {
-        if (current == restingAt && target == restingFor)
+        if (resting())
             return current;
         const float difference = target - current;
         const auto stepped = static_cast<float> (static_cast<double> (current) + 0.01 * static_cast<double> (difference));
@@ -33,6 +33,10 @@ struct Smoothed
         current = stepped;
         return current;
     }
+
+    // Whether next() returns `current` until `target` or `current` is written: a stage can
+    // then take the value once for a whole run.
+    bool resting() const noexcept { return current == restingAt && target == restingFor; }
 
     // Where the glide came to rest, and for which target (NaN: not at rest). Public
     // only so that a control can still be written as { current, target }.

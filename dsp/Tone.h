@@ -11,10 +11,10 @@ namespace orvex
 {
 // What follows the drive's saturation: its DC blocker and its level compensation (the
 // makeup gain the drive hands over per sample), then the tone controls' lowpass and
-// highpass. The three filters run as one pipelined kernel: the blocker on sample t beside
-// the lowpass on sample t - 1 in one four-lane vector, the highpass on sample t - 2 in
-// another, so the three recursions run side by side instead of one after the other, each
-// section taking the same step on the same values as its filter's processed().
+// highpass. The three filters run as one pipelined kernel: the blocker on sample t, the
+// lowpass on sample t - 1 and the highpass on sample t - 2, each in a vector of its own, so
+// the three recursions run side by side instead of one after the other, each section
+// taking the same step on the same values as its filter's processed().
 //
 // A tone filter set to "Off" leaves the signal path: its output is its input, to the bit,
 // once the fade has ended. Switching a filter in or out fades between its input and its
@@ -97,11 +97,18 @@ struct Tone
         for (int start = 0; start < numSamples; start += run)
         {
             const int n = std::min (run, numSamples - start);
-            for (int i = 0; i < n; ++i)
+            // Fades at rest give one weight for the whole run (next() would return it unchanged).
+            if (lowpassIn.resting() && highpassIn.resting())
             {
-                lowpassWeights[i] = weight (lowpassIn.next());
-                highpassWeights[i] = weight (highpassIn.next());
+                std::fill (lowpassWeights, lowpassWeights + n, weight (lowpassIn.current));
+                std::fill (highpassWeights, highpassWeights + n, weight (highpassIn.current));
             }
+            else
+                for (int i = 0; i < n; ++i)
+                {
+                    lowpassWeights[i] = weight (lowpassIn.next());
+                    highpassWeights[i] = weight (highpassIn.next());
+                }
             runPipelined (samples + start, makeups + start, lowpassWeights, highpassWeights, n);
         }
     }
@@ -112,62 +119,59 @@ private:
     void runPipelined (StereoSample* samples, const float* gains, const float* secondWeights, const float* thirdWeights,
                      int numSamples) noexcept
     {
-        auto& first = blocker;
-        auto& second = lowpass;
-        auto& third = highpass;
 #if defined(__GNUC__)
         using Quad = float __attribute__ ((vector_size (16)));
-        using Mask = int __attribute__ ((vector_size (16)));
-        // Lanes: left and right of the first, then of the second; the third in the lower half of its own.
+        // Each filter in a vector of its own (left, right, two idle lanes): sharing one would
+        // make both filters' lanes wait for the slower, chaining one filter's recursion onto
+        // the other's through the sample handed from the first to the second.
         struct Lanes
         {
-            Quad s1, s2, g, a, inverseD;
-            Mask takeLowpass;
-        };
-        auto lanes = [] (auto& lower, auto& upper, bool lowerIsLowpass, bool upperIsLowpass)
-        {
-            const float aLower = lower.g + lower.k, aUpper = upper.g + upper.k;
-            const float dLower = 1.0f / (lower.g * aLower + 1.0f), dUpper = 1.0f / (upper.g * aUpper + 1.0f);
-            const auto& l = lower.state[0];
-            const auto& u = upper.state[0];
-            const int lowerMask = lowerIsLowpass ? -1 : 0, upperMask = upperIsLowpass ? -1 : 0;
-            return Lanes { Quad { l.s1.left, l.s1.right, u.s1.left, u.s1.right }, Quad { l.s2.left, l.s2.right, u.s2.left, u.s2.right },
-                           Quad { lower.g, lower.g, upper.g, upper.g }, Quad { aLower, aLower, aUpper, aUpper },
-                           Quad { dLower, dLower, dUpper, dUpper }, Mask { lowerMask, lowerMask, upperMask, upperMask } };
-        };
-        Lanes p = lanes (first, second, false, true);
-        Lanes q = lanes (third, third, false, false);
+            Quad s1, s2;
+            float g, a, inverseD;
 
-        // One step of the sections in a vector; `keep` holds the state of lanes without a sample.
-        auto step = [] (Lanes& f, Quad in, Mask keep, Quad weight)
+            SvfStep<Quad> step (Quad in) noexcept
+            {
+                const auto next = svfStep (in, s1, s2, g, a, inverseD);
+                s1 = next.nextS1;
+                s2 = next.nextS2;
+                return next;
+            }
+        };
+        auto lanes = [] (const auto& filter)
         {
-            const auto next = svfStep (in, f.s1, f.s2, f.g, f.a, f.inverseD);
-            f.s1 = keep ? f.s1 : next.nextS1;
-            f.s2 = keep ? f.s2 : next.nextS2;
-            const Quad out = f.takeLowpass ? next.lowpass : next.highpass;
-            const Quad faded = in + (out - in) * weight;
-            return weight == 1.0f ? out : (weight == 0.0f ? in : faded);
+            const auto& [s1, s2] = filter.state[0];
+            const float g = filter.g, a = g + filter.k;
+            return Lanes { Quad { s1.left, s1.right, 0.0f, 0.0f }, Quad { s2.left, s2.right, 0.0f, 0.0f }, g, a, 1.0f / (g * a + 1.0f) };
+        };
+        auto store = [] (const Lanes& l, auto& filter) { filter.state[0] = { { l.s1[0], l.s1[1] }, { l.s2[0], l.s2[1] } }; };
+        auto weighed = [] (Quad in, Quad out, float weight)
+        {
+            return weight == 1.0f ? out : (weight == 0.0f ? in : in + (out - in) * weight);
         };
 
-        Quad outP {}, outQ {};
+        Lanes first = lanes (blocker), second = lanes (lowpass), third = lanes (highpass);
+        // The blocker takes sample t, the lowpass sample t - 1 and the highpass sample t - 2,
+        // each on what its predecessor gave one step before.
+        Quad firstOut {}, secondOut {};
         for (int t = 0; t < numSamples + 2; ++t)
         {
-            const StereoSample x = t < numSamples ? samples[t] : StereoSample {};
-            const float gain = t >= 1 && t <= numSamples ? gains[t - 1] : 0.0f;
-            const Quad inP { x.left, x.right, outP[0] * gain, outP[1] * gain };
-            const Quad inQ { outP[2], outP[3], 0.0f, 0.0f };
-            const int firstIdle = t < numSamples ? 0 : -1, secondIdle = t >= 1 && t <= numSamples ? 0 : -1;
-            const int thirdIdle = t >= 2 ? 0 : -1;
-            const float secondWeight = t >= 1 && t <= numSamples ? secondWeights[t - 1] : 1.0f;
-            const float thirdWeight = t >= 2 ? thirdWeights[t - 2] : 1.0f;
-            outP = step (p, inP, Mask { firstIdle, firstIdle, secondIdle, secondIdle }, Quad { 1.0f, 1.0f, secondWeight, secondWeight });
-            outQ = step (q, inQ, Mask { thirdIdle, thirdIdle, -1, -1 }, Quad { thirdWeight, thirdWeight, 1.0f, 1.0f });
+            Quad thirdIn = secondOut, secondIn = firstOut;
+            if (t < numSamples)
+                firstOut = first.step (Quad { samples[t].left, samples[t].right, 0.0f, 0.0f }).highpass;
+            if (t >= 1 && t <= numSamples)
+            {
+                secondIn = secondIn * gains[t - 1];
+                secondOut = weighed (secondIn, second.step (secondIn).lowpass, secondWeights[t - 1]);
+            }
             if (t >= 2)
-                samples[t - 2] = { outQ[0], outQ[1] };
+            {
+                const Quad out = weighed (thirdIn, third.step (thirdIn).highpass, thirdWeights[t - 2]);
+                samples[t - 2] = { out[0], out[1] };
+            }
         }
-        first.state[0] = { { p.s1[0], p.s1[1] }, { p.s2[0], p.s2[1] } };
-        second.state[0] = { { p.s1[2], p.s1[3] }, { p.s2[2], p.s2[3] } };
-        third.state[0] = { { q.s1[0], q.s1[1] }, { q.s2[0], q.s2[1] } };
+        store (first, blocker);
+        store (second, lowpass);
+        store (third, highpass);
 #else
         auto weighed = [] (StereoSample in, StereoSample out, float weight)
         {
@@ -175,9 +179,9 @@ private:
         };
         for (int i = 0; i < numSamples; ++i)
         {
-            const StereoSample x = first.processed (samples[i]) * gains[i];
-            const StereoSample y = weighed (x, second.processed (x), secondWeights[i]);
-            samples[i] = weighed (y, third.processed (y), thirdWeights[i]);
+            const StereoSample x = blocker.processed (samples[i]) * gains[i];
+            const StereoSample y = weighed (x, lowpass.processed (x), secondWeights[i]);
+            samples[i] = weighed (y, highpass.processed (y), thirdWeights[i]);
         }
 #endif
     }

@@ -21,15 +21,24 @@ struct Width
     void reset() noexcept { amount = {}; }
     void setTargets (const Targets& t) noexcept { amount.target = t.amount; }
 
-    StereoSample processed (StereoSample s) noexcept
+    static StereoSample widened (StereoSample s, float w) noexcept
     {
         const float mid = (s.left + s.right) * 0.5f;
-        const float side = (s.left - s.right) * 0.5f * amount.next();
+        const float side = (s.left - s.right) * 0.5f * w;
         return { mid + side, mid - side };
     }
 
+    StereoSample processed (StereoSample s) noexcept { return widened (s, amount.next()); }
+
     void process (StereoSample* samples, int numSamples) noexcept
     {
+        if (amount.resting())
+        {
+            const float w = amount.current;
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = widened (samples[i], w);
+            return;
+        }
         for (int i = 0; i < numSamples; ++i)
             samples[i] = processed (samples[i]);
     }

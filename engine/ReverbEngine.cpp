@@ -141,9 +141,13 @@ void ReverbEngine::processChunk (StereoSample* samples, int numSamples) noexcept
     if (multirate)
         antiImage.process (wet.data(), numSamples);
 
-    // Everything from here runs at the host rate.
+    // Everything from here runs at the host rate. Lane by lane, which the compiler runs
+    // two pairs per vector.
     for (int i = 0; i < numSamples; ++i)
-        wet[(size_t) i] = wet[(size_t) i] * wetLevel * wetTrim;
+    {
+        auto& w = wet[(size_t) i];
+        w = { w.left * wetLevel * wetTrim, w.right * wetLevel * wetTrim };
+    }
     inputGain.process (wet.data(), numSamples);
     width.process (wet.data(), numSamples);
     drive.process (wet.data(), makeups.data(), numSamples);

@@ -194,3 +194,36 @@ TEST (Delay, ARunWithMovingDelaysEqualsSampleBySampleProcessing)
     // Afterwards both read alike sample by sample too.
     EXPECT_EQ (run.processed ({ 1.0f, 1.0f }).left, single.processed ({ 1.0f, 1.0f }).left);
 }
+
+TEST (Delay, ARunAtAHeldDelayEqualsSampleBySampleProcessing)
+{
+    // A run at a held delay pushes its pairs first and reads after: lines whose ring leaves
+    // little room beyond the longest delay (runs of 2, 4 and 22 pairs) and plenty (whole
+    // runs), delays from 0 to the capacity and beyond it, and enough samples to go round
+    // each ring, reading across its end.
+    for (const int capacity : { 60, 252, 1000, 3000 })
+        for (const float held : { 0.0f, 0.5f, 1.0f, 2.7f, 17.25f, (float) capacity - 0.5f, (float) capacity, 1.0e9f })
+        {
+            Delay run, single;
+            run.prepare (capacity);
+            single.prepare (capacity);
+            run.delay = single.delay = held;
+            int sample = 0;
+            for (int pass = 0; pass < 120; ++pass)
+            {
+                const int n = pass % 4 == 0 ? 64 : 1 + (pass * 37) % 50;
+                std::vector<StereoSample> samples, expected;
+                for (int i = 0; i < n; ++i, ++sample)
+                {
+                    samples.push_back ({ std::sin (0.1f * (float) sample), std::cos (0.07f * (float) sample) });
+                    expected.push_back (single.processed (samples.back()));
+                }
+                run.process (samples.data(), n);
+                for (int i = 0; i < n; ++i)
+                {
+                    ASSERT_EQ (samples[(size_t) i].left, expected[(size_t) i].left) << capacity << ", " << held << ", " << pass << ", " << i;
+                    ASSERT_EQ (samples[(size_t) i].right, expected[(size_t) i].right) << capacity << ", " << held << ", " << pass << ", " << i;
+                }
+            }
+        }
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 using namespace orvex;
@@ -133,4 +134,43 @@ TEST (Drive, StereoTanhIsWithinTwoUnitsInTheLastPlace)
     }
     EXPECT_EQ (tanh (StereoSample { 0.0f, 1.0e6f }).left, 0.0f);
     EXPECT_EQ (tanh (StereoSample { 0.0f, 1.0e6f }).right, 1.0f);
+}
+
+TEST (Drive, ShaperRunEqualsPairByPair)
+{
+    // The run reads the curve two pairs at a time: each lane must find the same point as the
+    // single reading, at the ends, beyond them (held), at NaN (the start) and in a run of odd length.
+    const HarmonicShaper shaper;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::vector<StereoSample> inputs { { -1.0f, 1.0f }, { 0.0f, -0.0f },       { 0.99999994f, -0.99999994f }, { 1.5f, -1.5f },
+                                             { inf, -inf },   { nan, 0.25f },        { 1.0e-40f, -0.3333f },        { 3.0e9f, -3.0e9f },
+                                             { 0.7f, nan } };
+    auto run = inputs;
+    shaper.process (run.data(), (int) run.size());
+    for (size_t i = 0; i < inputs.size(); ++i)
+    {
+        const auto expected = shaper.processed (inputs[i]);
+        EXPECT_EQ (run[i].left, expected.left) << i;
+        EXPECT_EQ (run[i].right, expected.right) << i;
+    }
+}
+
+TEST (Drive, TanhRunEqualsPairByPair)
+{
+    // The run takes four pairs per call where it can, then two, then one: every length up
+    // to two of each must give the single pairs' values, in their places.
+    for (int n = 0; n <= 9; ++n)
+    {
+        std::vector<StereoSample> run;
+        for (int i = 0; i < n; ++i)
+            run.push_back ({ 0.37f * (float) (i + 1), -0.11f * (float) (i * i) });
+        const auto inputs = run;
+        tanhInPlace (run.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto expected = tanh (inputs[(size_t) i]);
+            EXPECT_EQ (run[(size_t) i].left, expected.left) << n << ", pair " << i;
+            EXPECT_EQ (run[(size_t) i].right, expected.right) << n << ", pair " << i;
+        }
+    }
 }

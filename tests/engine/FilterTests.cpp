@@ -103,6 +103,22 @@ TEST (Filter, ChannelsAreIndependent)
     }
 }
 
+TEST (Filter, TheSameCutoffSetAfterAPrepareAtAnotherRateTakesThatRate)
+{
+    // The tangent is kept while the cutoff stays: a host that changes its rate must still
+    // move the coefficient, whether the cutoff is set before the prepare or only after.
+    auto filter = makeFilter<Lowpass> (44100.0f, 5000.0f);
+    filter.prepare ({ 96000.0, 64 });
+    filter.setCutoff (5000.0f);
+    EXPECT_EQ (filter.g, makeFilter<Lowpass> (96000.0f, 5000.0f).g);
+
+    Lowpass unprepared;
+    unprepared.setCutoff (5000.0f);
+    unprepared.prepare ({ 48000.0, 64 });
+    unprepared.setCutoff (5000.0f);
+    EXPECT_EQ (unprepared.g, makeFilter<Lowpass> (48000.0f, 5000.0f).g);
+}
+
 TEST (Filter, CutoffAboveNyquistIsHeldBelowIt)
 {
     // A 20 kHz low-pass at 32 kHz would be unstable; it is held at 0.49 fs.

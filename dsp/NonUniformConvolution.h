@@ -728,9 +728,9 @@ private:
             }
             else
             {
-                const float* source = incoming.kernel.samples + g.part.offset + incoming.partition * g.part.size;
                 if (transform)
-                    g.fft->forwardStep (incoming.step, source, valid, *switchScratch, g.spectrum (g.own[set], incoming.partition));
+                    g.fft->forwardStep (incoming.step, incoming.kernel.samples + g.part.offset + incoming.partition * g.part.size,
+                                        valid, *switchScratch, g.spectrum (g.own[set], incoming.partition));
                 incoming.done += g.fft->forwardStepCost (incoming.step);
                 ++incoming.step;
             }

@@ -6,6 +6,8 @@
 //       stereo noise at 48 kHz in 256-sample blocks, alternating every 16,384 samples. Measures
 //       the thread CPU time inside the run calls, and each one's start-up (instantiate and
 //       activate, then the first block) as process CPU time, which counts decoding threads.
+//   plugin_bench startup <bundle> [rate]
+//       Only the start-ups of the first: at 48 kHz or the rate given (a fresh process each).
 //   plugin_bench idle <bundle> [seconds]
 //       Ours at EMT 8 s: 1 s of noise, 20 s for the tail to die, then the process CPU time of
 //       `seconds` (default 160) of exact silence against that of the same stretch of noise
@@ -43,7 +45,8 @@ namespace
 {
 using namespace bench;
 
-constexpr double rate = 48000.0;
+// The host's rate: 48 kHz, or as `startup` is told.
+double rate = 48000.0;
 constexpr const char* oursUri = "https://quillmar.audio/plugins/orvex-plate";
 constexpr const char* peerUri = "urn:dragonfly:plate";
 // Where Debian's dragonfly-reverb-lv2 installs the peer plate.
@@ -239,23 +242,21 @@ const LilvPlugin* findPlugin (LilvWorld* world, const char* uri)
 const std::vector<std::pair<std::string, float>> oursSettings { { "Plate", 2.0f }, { "Time", 6.0f }, { "Mix", 0.5f } };
 const std::vector<std::pair<std::string, float>> peerSettings { { "decay", 8.0f } };
 
-int cpu (LilvWorld* world, double seconds)
+// Ours and the peer instantiated, activated and run for a block each, the start-up of each
+// printed: the first instances of the process.
+bool startUp (LilvWorld* world, Host& host, int block, const std::vector<float>& left, const std::vector<float>& right,
+              std::unique_ptr<Instance> (&instances)[2])
 {
-    constexpr int block = 256;
-    Host host (block);
     const LilvPlugin* plugins[2] = { findPlugin (world, oursUri), findPlugin (world, peerUri) };
     if (plugins[0] == nullptr || plugins[1] == nullptr)
-        return 1;
+        return false;
     const char* names[2] = { "ours", "dragonfly plate" };
-    const auto left = noise (1 << 20, 1), right = noise (1 << 20, 2);
-
-    std::unique_ptr<Instance> instances[2];
     for (int k = 0; k < 2; ++k)
     {
         const double wall = wallMicroseconds(), process = processMicroseconds();
         instances[k] = std::make_unique<Instance> (world, plugins[k], host, block, k == 0 ? oursSettings : peerSettings);
         if (instances[k]->instance == nullptr)
-            return 1;
+            return false;
         const double startCpu = processMicroseconds() - process, startWall = wallMicroseconds() - wall;
         const double firstBlock = processMicroseconds();
         instances[k]->run (left.data(), right.data(), block);
@@ -264,11 +265,31 @@ int cpu (LilvWorld* world, double seconds)
         // loader thread: the process's CPU half a second later counts that too.
         std::this_thread::sleep_for (std::chrono::milliseconds (500));
         instances[k]->run (left.data(), right.data(), block);
-        std::printf ("start-up %-16s instantiate + activate: %7.1f ms CPU (%7.1f ms wall); first block %6.2f ms CPU; "
+        std::printf ("start-up at %.1f kHz %-16s instantiate + activate: %7.1f ms CPU (%7.1f ms wall); first block %6.2f ms CPU; "
                      "all of it with the selection decoded %7.1f ms CPU\n",
-                     names[k], startCpu / 1000.0, startWall / 1000.0, firstBlockCpu / 1000.0,
+                     rate / 1000.0, names[k], startCpu / 1000.0, startWall / 1000.0, firstBlockCpu / 1000.0,
                      (processMicroseconds() - process) / 1000.0);
     }
+    return true;
+}
+
+int startup (LilvWorld* world)
+{
+    constexpr int block = 256;
+    Host host (block);
+    const auto left = noise (block, 1), right = noise (block, 2);
+    std::unique_ptr<Instance> instances[2];
+    return startUp (world, host, block, left, right, instances) ? 0 : 1;
+}
+
+int cpu (LilvWorld* world, double seconds)
+{
+    constexpr int block = 256;
+    Host host (block);
+    const auto left = noise (1 << 20, 1), right = noise (1 << 20, 2);
+    std::unique_ptr<Instance> instances[2];
+    if (! startUp (world, host, block, left, right, instances))
+        return 1;
 
     constexpr size_t chunk = 16384;
     const auto total = (size_t) (seconds * rate);
@@ -416,7 +437,7 @@ int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf (stderr, "usage: plugin_bench cpu|idle|memory <our LV2 bundle> [seconds]\n");
+        std::fprintf (stderr, "usage: plugin_bench cpu|startup|idle|memory <our LV2 bundle> [seconds | rate]\n");
         return 2;
     }
     // Only the two bundles measured: a copy of ours installed under ~/.lv2 must not stand in for the build.
@@ -430,7 +451,10 @@ int main (int argc, char** argv)
         lilv_node_free (bundleNode);
     }
 
+    if (std::strcmp (argv[1], "startup") == 0 && argc > 3)
+        rate = std::atof (argv[3]);
     const int result = std::strcmp (argv[1], "cpu") == 0    ? cpu (world, argc > 3 ? std::atof (argv[3]) : 120.0)
+                       : std::strcmp (argv[1], "startup") == 0 ? startup (world)
                        : std::strcmp (argv[1], "idle") == 0 ? idle (world, argc > 3 ? std::atof (argv[3]) : 160.0)
                                                             : memory (world);
     lilv_world_free (world);

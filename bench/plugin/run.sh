@@ -26,6 +26,8 @@ for run in $(seq "${RUNS:-3}"); do
     echo "== CPU, run $run"
     "$build/bench/plugin/plugin_bench" cpu "$bundle" "${SECONDS_OF_AUDIO:-120}"
 done
+echo "== start-up at 44.1 kHz"
+"$build/bench/plugin/plugin_bench" startup "$bundle" 44100
 echo "== idle"
 "$build/bench/plugin/plugin_bench" idle "$bundle"
 echo "== memory"

@@ -305,8 +305,10 @@ const Response* ImpulseResponseBank::decodeEntry (int plate, int time)
 
 const Response* ImpulseResponseBank::load (int plate, int time)
 {
+    // (A sweep may hide the entry between these two looks: then it is made again below.)
     if (tailsReady (plate, time))
-        return find (plate, time);
+        if (const auto* entry = find (plate, time))
+            return entry;
     const std::scoped_lock hold (decoding);
     const auto i = index (plate, time);
     if (decodeEntry (plate, time) == nullptr)

@@ -123,15 +123,7 @@ private:
             if (std::chrono::steady_clock::now() - lastSweep >= std::chrono::seconds (sweepSeconds))
             {
                 lastSweep = std::chrono::steady_clock::now();
-                {
-                    const std::scoped_lock hold (lock);
-                    for (auto* request : requests)
-                        if (auto bank = ResponseLoader::bankOf (*request); bank != nullptr && std::find (banks.begin(), banks.end(), bank) == banks.end())
-                            banks.push_back (std::move (bank));
-                }
-                for (const auto& bank : banks)
-                    bank->releaseUnused();
-                banks.clear();
+                sweep (banks);
             }
             {
                 const std::scoped_lock hold (lock);
@@ -157,6 +149,20 @@ private:
                 tails.erase (tails.begin()); // a bank whose last instance has gone goes now
             }
         }
+    }
+
+    // Each bank in use lets go of the entries no one holds; `banks` is only room to gather them.
+    void sweep (std::vector<std::shared_ptr<ImpulseResponseBank>>& banks)
+    {
+        {
+            const std::scoped_lock hold (lock);
+            for (auto* request : requests)
+                if (auto bank = ResponseLoader::bankOf (*request); bank != nullptr && std::find (banks.begin(), banks.end(), bank) == banks.end())
+                    banks.push_back (std::move (bank));
+        }
+        for (const auto& bank : banks)
+            bank->releaseUnused();
+        banks.clear();
     }
 
     static constexpr int sweepSeconds = 5;

@@ -59,7 +59,7 @@ ReverbCore::Rate ReverbCore::rateFor (double hostRate, double bankFactor) noexce
 void ReverbCore::prepare (const ProcessSetup& setup, std::shared_ptr<ImpulseResponseBank> bank)
 {
     const double hostRate = setup.sampleRate;
-    releaseAll();
+    releaseAllBut (-1);
     responses = std::move (bank);
     coreRate = rateFor (hostRate, responses != nullptr ? responses->rateFactor() : 0.0);
     if (responses != nullptr)
@@ -164,32 +164,26 @@ void ReverbCore::select (int p, int t, const Response& entry) noexcept
 
 void ReverbCore::hold (int index) noexcept
 {
-    auto& mine = held[(std::size_t) index];
-    if (mine)
-        responses->release (index / catalogue::numTimes, index % catalogue::numTimes); // held once only
-    mine = true;
-    for (std::size_t i = 0; i < held.size(); ++i)
-        holdsOthers = holdsOthers || (held[i] && (int) i != index);
+    // Held once only: a second acquire of the same entry is given back at once.
+    if (held[(std::size_t) index])
+        responses->release (index / catalogue::numTimes, index % catalogue::numTimes);
+    holdsOthers = holdsOthers || (selectedPlate >= 0 && catalogue::recordingIndex (selectedPlate, selectedTime) != index);
+    held[(std::size_t) index] = true;
 }
 
 void ReverbCore::releaseOthers() noexcept
 {
-    const int keep = selectedPlate >= 0 ? catalogue::recordingIndex (selectedPlate, selectedTime) : -1;
+    releaseAllBut (selectedPlate >= 0 ? catalogue::recordingIndex (selectedPlate, selectedTime) : -1);
+}
+
+void ReverbCore::releaseAllBut (int keep) noexcept
+{
     for (std::size_t i = 0; i < held.size(); ++i)
         if (held[i] && (int) i != keep)
         {
             responses->release ((int) i / catalogue::numTimes, (int) i % catalogue::numTimes);
             held[i] = false;
         }
-    holdsOthers = false;
-}
-
-void ReverbCore::releaseAll() noexcept
-{
-    for (std::size_t i = 0; i < held.size(); ++i)
-        if (held[i])
-            responses->release ((int) i / catalogue::numTimes, (int) i % catalogue::numTimes);
-    held = {};
     holdsOthers = false;
 }
 

@@ -93,7 +93,7 @@ public:
     ReverbCore() = default;
     ReverbCore (const ReverbCore&) = delete;
     ReverbCore& operator= (const ReverbCore&) = delete;
-    ~ReverbCore() { releaseAll(); }
+    ~ReverbCore() { releaseAllBut (-1); }
 
     void prepare (const ProcessSetup& setup, std::shared_ptr<ImpulseResponseBank> bank);
     // Silent history and output; a switch in progress is completed at once.
@@ -142,7 +142,7 @@ private:
     // switch runs the ones it comes from; those are let go once it has ended.
     void hold (int index) noexcept;
     void releaseOthers() noexcept;
-    void releaseAll() noexcept;
+    void releaseAllBut (int index) noexcept; // -1: all
 
     std::shared_ptr<ImpulseResponseBank> responses;
     ResponseLoader::Request loading;

@@ -36,6 +36,7 @@ enum class ParameterKind
     toggle,     // off 0, on 1
     continuous, // any value of the range
     steps,      // whole numbers of the range, each naming an entry of the plate catalogue
+    marked,     // any value of the range, its whole numbers marked steps naming catalogue entries
 };
 
 struct ParameterSpec
@@ -53,7 +54,8 @@ struct ParameterSpec
 // Places 1000 Hz at the middle of the filter controls' travel.
 inline constexpr float filterSkew = 0.229905f;
 
-// The selectors' last steps: one step for each entry of the catalogue.
+// The selectors' last steps: one step for each entry of the catalogue (Time moves on
+// between its steps, see catalogue::decaySeconds).
 inline constexpr float lastTimeStep = (float) (catalogue::numTimes - 1);
 inline constexpr float lastPlateStep = (float) (catalogue::numPlates - 1);
 
@@ -61,7 +63,7 @@ inline constexpr std::array<ParameterSpec, numParameters> parameterTable { {
     { Parameter::bypass, "Bypass", "Bypass", ParameterKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, "" },
     { Parameter::inputGain, "Input Gain", "Input", ParameterKind::continuous, -18.0f, 18.0f, 1.0f, 0.0f, "dB" },
     { Parameter::outputGain, "Output Gain", "Output", ParameterKind::continuous, -18.0f, 18.0f, 1.0f, 0.0f, "dB" },
-    { Parameter::time, "Time", "Time", ParameterKind::steps, 0.0f, lastTimeStep, 1.0f, 2.0f, "s" },
+    { Parameter::time, "Time", "Time", ParameterKind::marked, 0.0f, lastTimeStep, 1.0f, 2.0f, "s" },
     { Parameter::mix, "Mix", "Mix", ParameterKind::continuous, 0.0f, 1.0f, 1.0f, 0.3f, "%" },
     { Parameter::plate, "Plate", "Plate", ParameterKind::steps, 0.0f, lastPlateStep, 1.0f, 2.0f, "" },
     { Parameter::width, "Width", "Width", ParameterKind::continuous, 0.0f, 2.0f, 1.0f, 1.0f, "%" },

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 // The plates and decay times of the bank, in bank order: the generator renders
@@ -46,4 +48,88 @@ inline std::string recordingFileName (int plate, int time)
 
 // Bank order: plates in order, times in order within a plate.
 inline constexpr int recordingIndex (int plate, int time) { return plate * numTimes + time; }
+
+// The "Time" parameter's raw value is a position on the steps: 0 .. numTimes - 1, each whole
+// number the step of that index (the values every earlier state and preset stored). Between
+// two steps the decay time moves geometrically, by the same ratio for every equal move:
+// seconds = t_i (t_i+1 / t_i)^f at position i + f. It is continuous and rises monotonically,
+// and a move of the knob changes the time by the same proportion wherever it is within a
+// segment, as the ear hears decay times. Positions beyond the ends extend the end segments.
+inline double decaySeconds (double position)
+{
+    if (position == std::floor (position) && position >= 0.0 && position <= numTimes - 1)
+        return decayTimes[(size_t) position].seconds;
+    const int i = std::clamp ((int) std::floor (position), 0, numTimes - 2);
+    const double low = decayTimes[(size_t) i].seconds, high = decayTimes[(size_t) i + 1].seconds;
+    return low * std::pow (high / low, position - i);
+}
+
+// The position whose decay time is `seconds` (the inverse of decaySeconds): a step's own
+// time gives its whole number exactly.
+inline double decayPosition (double seconds)
+{
+    for (int i = 0; i < numTimes; ++i)
+        if (seconds == decayTimes[(size_t) i].seconds)
+            return i;
+    int i = 0;
+    while (i < numTimes - 2 && seconds > decayTimes[(size_t) i + 1].seconds)
+        ++i;
+    const double low = decayTimes[(size_t) i].seconds, high = decayTimes[(size_t) i + 1].seconds;
+    return i + std::log (seconds / low) / std::log (high / low);
+}
+
+// Responses are kept, and made, at decay times in whole hundredths of a second.
+inline constexpr int shortestCentiseconds = 100, longestCentiseconds = 800;
+inline constexpr int numCentiseconds = longestCentiseconds - shortestCentiseconds + 1;
+
+// The decay time a raw "Time" value plays, in hundredths of a second, held inside the
+// range (a value that is not a number plays the first step).
+inline int decayCentiseconds (double position)
+{
+    if (! (position > 0.0))
+        return shortestCentiseconds;
+    return std::clamp ((int) std::lround (decaySeconds (position) * 100.0), shortestCentiseconds, longestCentiseconds);
+}
+
+// The step whose time is `centiseconds`, or -1 between the steps.
+inline int stepAt (int centiseconds)
+{
+    for (int i = 0; i < numTimes; ++i)
+        if (std::lround (decayTimes[(size_t) i].seconds * 100.0) == centiseconds)
+            return i;
+    return -1;
+}
+
+// One response of the bank: a plate and a decay time in hundredths of a second. The steps'
+// responses are their recordings; every other one is made by the plate model.
+struct ResponseKey
+{
+    int plate = 0;
+    int centiseconds = shortestCentiseconds;
+
+    static ResponseKey ofStep (int plate, int time) { return { plate, (int) std::lround (decayTimes[(size_t) time].seconds * 100.0) }; }
+    double seconds() const { return centiseconds / 100.0; }
+    int step() const { return stepAt (centiseconds); }
+    bool operator== (const ResponseKey& other) const { return plate == other.plate && centiseconds == other.centiseconds; }
+    bool operator!= (const ResponseKey& other) const { return ! (*this == other); }
+};
+
+inline constexpr int numResponses = numPlates * numCentiseconds;
+inline constexpr int responseIndex (ResponseKey key) { return key.plate * numCentiseconds + key.centiseconds - shortestCentiseconds; }
+inline ResponseKey responseAt (int index) { return { index / numCentiseconds, shortestCentiseconds + index % numCentiseconds }; }
+
+// Frames of a response at the recording rate: a step's recording's own; between two steps,
+// the line between their lengths (each recording lasts until its decay meets the noise
+// floor, which moves in proportion to the decay time).
+inline int responseFrames (ResponseKey key)
+{
+    const double seconds = key.seconds();
+    int i = 0;
+    while (i < numTimes - 2 && seconds > decayTimes[(size_t) i + 1].seconds)
+        ++i;
+    const double low = decayTimes[(size_t) i].seconds, high = decayTimes[(size_t) i + 1].seconds;
+    const double f = std::clamp ((seconds - low) / (high - low), 0.0, 1.0);
+    const auto& frames = recordingFrames[key.plate];
+    return (int) std::lround (frames[i] + f * (frames[i + 1] - frames[i]));
+}
 } // namespace orvex::catalogue

@@ -85,7 +85,14 @@ juce::String valueToText (Parameter p, float value)
             return juce::String (juce::roundToInt ((value - scale.offset) / scale.perPercent)) + "%";
         }
         case Parameter::time:
-            return juce::String (catalogue::decayTimes[(size_t) juce::jlimit (0, catalogue::numTimes - 1, juce::roundToInt (value))].label) + " s";
+        {
+            // A step reads as it always has ("2.5 s"); between them, hundredths at most ("3.35 s").
+            const int centiseconds = catalogue::decayCentiseconds (value);
+            if (const int step = catalogue::stepAt (centiseconds); step >= 0)
+                return juce::String (catalogue::decayTimes[(size_t) step].label) + " s";
+            auto text = juce::String (centiseconds / 100.0, 2);
+            return text.trimCharactersAtEnd ("0") + " s";
+        }
         case Parameter::plate:
             return catalogue::plateNames[(size_t) juce::jlimit (0, catalogue::numPlates - 1, juce::roundToInt (value))];
         case Parameter::bypass:
@@ -112,17 +119,15 @@ std::optional<float> textToValue (Parameter p, const juce::String& text)
             return {};
 
         case ParameterKind::steps:
-            if (p == Parameter::plate)
-            {
-                for (int i = 0; i < catalogue::numPlates; ++i)
-                    if (name == folded (catalogue::plateNames[(size_t) i]))
-                        return (float) i;
-                return {};
-            }
-            if (const auto seconds = numberIn (word, { { "s", 1.0 }, { "sec", 1.0 }, { "ms", 0.001 } }))
-                for (int i = 0; i < catalogue::numTimes; ++i)
-                    if (*seconds == catalogue::decayTimes[(size_t) i].seconds)
-                        return (float) i;
+            for (int i = 0; i < catalogue::numPlates; ++i)
+                if (name == folded (catalogue::plateNames[(size_t) i]))
+                    return (float) i;
+            return {};
+
+        case ParameterKind::marked:
+            // A time beyond the steps gives a position beyond the range, for the caller to judge.
+            if (const auto seconds = numberIn (word, { { "s", 1.0 }, { "sec", 1.0 }, { "ms", 0.001 } }); seconds && *seconds > 0.0)
+                return (float) catalogue::decayPosition (*seconds);
             return {};
 
         case ParameterKind::continuous: break;
@@ -167,6 +172,7 @@ juce::String acceptedValues (Parameter p)
             for (int i = (int) s.start; i <= (int) s.end; ++i)
                 choices.add (valueToText (p, (float) i));
             return choices.joinIntoString (", ");
+        case ParameterKind::marked:
         case ParameterKind::continuous: break;
     }
     auto range = valueToText (p, s.start) + " to " + valueToText (p, s.end);

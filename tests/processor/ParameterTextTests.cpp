@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using orvex::Parameter;
 
 TEST (ParameterText, ParsesEveryShownTextBackToItsValue)
@@ -34,7 +37,7 @@ TEST (ParameterText, NamesNothingForTextThatIsNoValue)
         const char* text;
     };
     const Case cases[] = {
-        { Parameter::time, "2.7" },    { Parameter::time, "7 s" },   { Parameter::time, "" },
+        { Parameter::time, "3 dB" },   { Parameter::time, "0 s" },   { Parameter::time, "" },
         { Parameter::plate, "2" },     { Parameter::plate, "Gold" }, { Parameter::mix, "40 dB" },
         { Parameter::mix, "nan" },     { Parameter::mix, "inf" },    { Parameter::mix, "0x10" },
         { Parameter::inputGain, "3 %" }, { Parameter::inputGain, "- 1" }, { Parameter::inputGain, "1 2" },
@@ -44,8 +47,52 @@ TEST (ParameterText, NamesNothingForTextThatIsNoValue)
         EXPECT_FALSE (orvex::textToValue (c.parameter, c.text).has_value()) << orvex::idOf (c.parameter) << " \"" << c.text << "\"";
 }
 
+// Time reads and takes any decay time from 1 s to 8 s; its steps keep their positions.
+TEST (ParameterText, TimeReadsAndTakesEveryDecayBetweenItsSteps)
+{
+    struct Case
+    {
+        const char* typed;
+        float position; // NaN: between the steps, reading back as `shown`
+        const char* shown;
+    };
+    const float between = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { "1", 0.0f, "1 s" },           { "2.5 s", 2.0f, "2.5 s" }, { "2500 ms", 2.0f, "2.5 s" },
+        { "8 sec", 6.0f, "8 s" },       { "3.35", between, "3.35 s" }, { "3.35 s", between, "3.35 s" },
+        { "3.4", between, "3.4 s" },    { "1.01 s", between, "1.01 s" }, { "7.99", between, "7.99 s" },
+        { "2.504", between, "2.5 s" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto parsed = orvex::textToValue (Parameter::time, c.typed);
+        ASSERT_TRUE (parsed.has_value()) << c.typed;
+        if (! std::isnan (c.position))
+            EXPECT_EQ (*parsed, c.position) << c.typed;
+        EXPECT_EQ (orvex::valueToText (Parameter::time, *parsed), c.shown) << c.typed;
+    }
+
+    // Between the steps the time rises without a jump, a step's own time at its whole number.
+    double last = 0.0;
+    for (int i = 0; i <= 6000; ++i)
+    {
+        const double position = i / 1000.0;
+        const double seconds = orvex::catalogue::decaySeconds (position);
+        EXPECT_GT (seconds, last) << position;
+        if (i > 0)
+            EXPECT_LT (seconds - last, 0.01) << position;
+        EXPECT_NEAR (orvex::catalogue::decayPosition (seconds), position, 1.0e-9);
+        last = seconds;
+    }
+    for (int step = 0; step < orvex::catalogue::numTimes; ++step)
+        EXPECT_EQ (orvex::catalogue::decaySeconds (step), orvex::catalogue::decayTimes[(size_t) step].seconds);
+    EXPECT_EQ (orvex::acceptedValues (Parameter::time), "1 s to 8 s");
+}
+
 TEST (ParameterText, ReturnsNumbersOutsideTheRangeForTheCallerToJudge)
 {
+    EXPECT_GT (*orvex::textToValue (Parameter::time, "9 s"), 6.0f);
+    EXPECT_LT (*orvex::textToValue (Parameter::time, "0.5 s"), 0.0f);
     EXPECT_EQ (orvex::textToValue (Parameter::mix, "150%"), 1.5f);
     EXPECT_EQ (orvex::textToValue (Parameter::inputGain, "-40 dB"), -40.0f);
     EXPECT_EQ (orvex::textToValue (Parameter::lowpass, "30k"), 30000.0f);

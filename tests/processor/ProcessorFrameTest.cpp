@@ -47,16 +47,16 @@ TEST_F (ProcessorFrame, FreshInstanceDefaults)
     EXPECT_EQ (raw ("Width"), 1.0f);
 }
 
-TEST_F (ProcessorFrame, SteppedParametersSnapToWholeNumbers)
+TEST_F (ProcessorFrame, PlateSnapsToWholeNumbersWhileTimeMovesBetweenItsSteps)
 {
     struct Case { const char* id; float value; float snapped; const char* text; };
-    const Case cases[] = { { "Time", 2.4f, 2.0f, "2.5 s" }, { "Time", 2.6f, 3.0f, "3 s" },
+    const Case cases[] = { { "Time", 2.4f, 2.4f, "2.69 s" }, { "Time", 2.6f, 2.6f, "2.79 s" }, { "Time", 2.0f, 2.0f, "2.5 s" },
                            { "Plate", 2.4f, 2.0f, "EMT" }, { "Plate", 2.6f, 3.0f, "Open Large" } };
     for (auto& c : cases)
     {
         auto& p = parameter (c.id);
         p.setValueNotifyingHost (p.convertTo0to1 (c.value));
-        EXPECT_EQ (raw (c.id), c.snapped) << c.id << " " << c.value;
+        EXPECT_NEAR (raw (c.id), c.snapped, 1.0e-6f) << c.id << " " << c.value;
         EXPECT_EQ (p.getCurrentValueAsText(), c.text);
     }
 }

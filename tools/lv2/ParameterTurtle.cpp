@@ -9,11 +9,11 @@ namespace
 {
 // The LV2 unit of a table unit, for values kept in that unit. The parameters the table
 // shows in % keep fractions or factors (Mix 0..1, Width 0..2, Drive 1..50), which a host
-// would misread as percentages: they are coefficients. Time keeps a step index, named by
-// its scale points instead.
+// would misread as percentages: they are coefficients. Time keeps a position on its steps,
+// which its scale points name instead.
 const char* lv2Unit (const ParameterSpec& s)
 {
-    if (s.kind == ParameterKind::steps)
+    if (s.kind != ParameterKind::continuous)
         return nullptr;
 
     const juce::String unit (s.unit);
@@ -67,7 +67,7 @@ juce::String parameterTurtle (const juce::String& pluginUri, const juce::String&
         if (const auto* unit = lv2Unit (s))
             facts.add (juce::String ("units:unit ") + unit);
 
-        if (s.kind == ParameterKind::steps)
+        if (s.kind == ParameterKind::steps || s.kind == ParameterKind::marked)
         {
             juce::StringArray points;
             for (int step = (int) s.start; step <= (int) s.end; ++step)

@@ -38,6 +38,11 @@ RenderedIr renderIr (const IrFile& file)
     return { wavBytes24 (pcm, 2, (int) sampleRate), damping, predictedMidDecay (spectrum, damping, seconds) };
 }
 
+RenderedIr renderResponse (orvex::catalogue::ResponseKey key)
+{
+    return renderIr ({ key.plate, key.step(), key.seconds(), {}, orvex::catalogue::responseFrames (key) });
+}
+
 bool generateBank (const std::string& folder, int threads,
                    const std::function<void (const IrFile&, const RenderedIr&)>& report)
 {

@@ -59,7 +59,7 @@ inline double decaySeconds (double position)
 {
     if (position == std::floor (position) && position >= 0.0 && position <= numTimes - 1)
         return decayTimes[(size_t) position].seconds;
-    const int i = std::clamp ((int) std::floor (position), 0, numTimes - 2);
+    const int i = (int) std::clamp (std::floor (position), 0.0, numTimes - 2.0);
     const double low = decayTimes[(size_t) i].seconds, high = decayTimes[(size_t) i + 1].seconds;
     return low * std::pow (high / low, position - i);
 }
@@ -82,13 +82,14 @@ inline double decayPosition (double seconds)
 inline constexpr int shortestCentiseconds = 100, longestCentiseconds = 800;
 inline constexpr int numCentiseconds = longestCentiseconds - shortestCentiseconds + 1;
 
-// The decay time a raw "Time" value plays, in hundredths of a second, held inside the
-// range (a value that is not a number plays the first step).
+// The decay time a raw "Time" value plays, in hundredths of a second: the position held
+// inside the steps (a value that is not a number plays the first step).
 inline int decayCentiseconds (double position)
 {
     if (! (position > 0.0))
         return shortestCentiseconds;
-    return std::clamp ((int) std::lround (decaySeconds (position) * 100.0), shortestCentiseconds, longestCentiseconds);
+    const double seconds = decaySeconds (std::min (position, numTimes - 1.0));
+    return std::clamp ((int) std::lround (seconds * 100.0), shortestCentiseconds, longestCentiseconds);
 }
 
 // The step whose time is `centiseconds`, or -1 between the steps.

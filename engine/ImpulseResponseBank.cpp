@@ -2,6 +2,8 @@
 
 #include "catalogue/ResourceNames.h"
 
+#include "PlateIrGenerator.h"
+
 #include <BinaryData.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -48,9 +50,9 @@ void releasePages (const char* data, int size) noexcept
    #endif
 }
 
-Recording recording (int index)
+Recording recording (ResponseKey step)
 {
-    const auto fileName = catalogue::recordingFileName (index / catalogue::numTimes, index % catalogue::numTimes);
+    const auto fileName = catalogue::recordingFileName (step.plate, step.step());
     Recording r;
     r.data = BinaryData::getNamedResource (orvex::binarydata::resourceName (fileName).c_str(), r.size);
     return r;
@@ -199,9 +201,10 @@ bool ImpulseResponseBank::decode (const char* data, int size, double fs, double 
     return true;
 }
 
-ImpulseResponseBank::ImpulseResponseBank (double fs)
-    : rate (fs), factor (rateFactorFor (fs))
+ImpulseResponseBank::ImpulseResponseBank (double fs, std::size_t madeBytesBound)
+    : rate (fs), factor (rateFactorFor (fs)), madeBound (madeBytesBound)
 {
+    // Between two steps a response is no longer than the longer of the two.
     const double ratio = catalogue::recordingRate / fs * factor;
     for (const auto& plate : catalogue::recordingFrames)
         for (int frames : plate)
@@ -221,21 +224,21 @@ void ImpulseResponseBank::makeTailSpectra (Response& entry) const
 
 ImpulseResponseBank::~ImpulseResponseBank() = default;
 
-const Response* ImpulseResponseBank::find (int plate, int time) const noexcept
+const Response* ImpulseResponseBank::find (ResponseKey key) const noexcept
 {
-    return published[index (plate, time)].load (std::memory_order_acquire);
+    return published[index (key)].load (std::memory_order_acquire);
 }
 
-bool ImpulseResponseBank::tailsReady (int plate, int time) const noexcept
+bool ImpulseResponseBank::tailsReady (ResponseKey key) const noexcept
 {
-    return tailsPublished[index (plate, time)].load (std::memory_order_acquire);
+    return tailsPublished[index (key)].load (std::memory_order_acquire);
 }
 
-// Counted first, looked at after (both sequentially consistent, as releaseUnused's hiding
+// Counted first, looked at after (both sequentially consistent, as freeIfUnheld's hiding
 // and counting): either the sweep sees the count, or this sees the entry hidden.
-const Response* ImpulseResponseBank::acquire (int plate, int time) noexcept
+const Response* ImpulseResponseBank::acquire (ResponseKey key) noexcept
 {
-    const auto i = index (plate, time);
+    const auto i = index (key);
     holders[i].fetch_add (1);
     const Response* entry = published[i].load();
     if (entry == nullptr)
@@ -243,9 +246,28 @@ const Response* ImpulseResponseBank::acquire (int plate, int time) noexcept
     return entry;
 }
 
-void ImpulseResponseBank::release (int plate, int time) noexcept
+void ImpulseResponseBank::release (ResponseKey key) noexcept
 {
-    holders[index (plate, time)].fetch_sub (1);
+    holders[index (key)].fetch_sub (1);
+}
+
+bool ImpulseResponseBank::freeIfUnheld (std::size_t i)
+{
+    if (owned[i] == nullptr || kept[i] || holders[i].load() > 0)
+        return false;
+    const bool tailsWereReady = tailsPublished[i].load();
+    published[i].store (nullptr);
+    tailsPublished[i].store (false);
+    if (holders[i].load() > 0)
+    {
+        published[i].store (owned[i].get());
+        tailsPublished[i].store (tailsWereReady);
+        return false;
+    }
+    owned[i].reset();
+    unusedSweeps[i] = 0;
+    entryBytes[i] = 0;
+    return true;
 }
 
 void ImpulseResponseBank::releaseUnused()
@@ -254,88 +276,126 @@ void ImpulseResponseBank::releaseUnused()
     for (std::size_t i = 0; i < owned.size(); ++i)
     {
         if (owned[i] == nullptr || kept[i] || holders[i].load() > 0)
-        {
             unusedSweeps[i] = 0;
-            continue;
-        }
-        if (++unusedSweeps[i] < sweepsBeforeRelease)
-            continue;
-        const bool tailsWereReady = tailsPublished[i].load();
-        published[i].store (nullptr);
-        tailsPublished[i].store (false);
-        if (holders[i].load() == 0)
-        {
-            owned[i].reset();
-            unusedSweeps[i] = 0;
-        }
+        else if (++unusedSweeps[i] >= sweepsBeforeRelease)
+            freeIfUnheld (i);
+    }
+    keepMadeWithinBound();
+}
+
+std::size_t ImpulseResponseBank::madeBytes() const
+{
+    const std::scoped_lock hold (decoding);
+    std::size_t total = 0;
+    for (auto bytes : entryBytes)
+        total += bytes;
+    return total;
+}
+
+void ImpulseResponseBank::keepMadeWithinBound()
+{
+    std::size_t total = 0;
+    for (auto bytes : entryBytes)
+        total += bytes;
+    while (total > madeBound)
+    {
+        std::size_t oldest = numEntries;
+        for (std::size_t i = 0; i < numEntries; ++i)
+            if (entryBytes[i] > 0 && ! kept[i] && holders[i].load() == 0 && unusedSweeps[i] > 0
+                && (oldest == numEntries || unusedSweeps[i] > unusedSweeps[oldest]))
+                oldest = i;
+        if (oldest == numEntries)
+            return; // all in use, or made since the last sweep for someone about to use them
+        const auto bytes = entryBytes[oldest];
+        if (freeIfUnheld (oldest))
+            total -= bytes;
         else
-        {
-            published[i].store (owned[i].get());
-            tailsPublished[i].store (tailsWereReady);
-        }
+            return; // taken up meanwhile: in use
     }
 }
 
-const Response* ImpulseResponseBank::loadSamples (int plate, int time)
+const Response* ImpulseResponseBank::loadSamples (ResponseKey key)
 {
-    if (const auto* entry = find (plate, time))
+    if (const auto* entry = find (key))
         return entry;
-    const std::scoped_lock hold (decoding);
-    return decodeEntry (plate, time);
+    std::unique_lock lock (decoding);
+    return makeEntry (key, lock);
 }
 
-const Response* ImpulseResponseBank::decodeEntry (int plate, int time)
+const Response* ImpulseResponseBank::makeEntry (ResponseKey key, std::unique_lock<std::mutex>& lock)
 {
-    const auto i = index (plate, time);
-    auto& slot = owned[i];
-    if (slot == nullptr)
+    const auto i = index (key);
+    if (owned[i] != nullptr)
+        return owned[i].get();
+
+    auto entry = std::make_unique<Response>();
+    if (key.step() >= 0)
     {
-        const auto r = recording (catalogue::recordingIndex (plate, time));
-        auto entry = std::make_unique<Response>();
+        const auto r = recording (key);
         if (! decode (r.data, r.size, rate, factor, *entry))
             return nullptr;
         releasePages (r.data, r.size);
-        slot = std::move (entry);
-        unusedSweeps[i] = 0;
-        // The heads can start on the samples while the tails' spectra are made.
-        published[i].store (slot.get(), std::memory_order_release);
     }
-    return slot.get();
+    else
+    {
+        // Up to a second of work: others may load, sweep or make another meanwhile. The
+        // same key always gives the same samples, so whoever publishes first wins.
+        lock.unlock();
+        const auto made = plate::renderResponse (key);
+        lock.lock();
+        if (owned[i] != nullptr)
+            return owned[i].get();
+        if (! decode (reinterpret_cast<const char*> (made.wav.data()), (int) made.wav.size(), rate, factor, *entry))
+            return nullptr;
+        entryBytes[i] = 2 * entry->length() * sizeof (float);
+    }
+    owned[i] = std::move (entry);
+    unusedSweeps[i] = 0;
+    // The heads can start on the samples while the tails' spectra are made.
+    published[i].store (owned[i].get(), std::memory_order_release);
+    return owned[i].get();
 }
 
-const Response* ImpulseResponseBank::load (int plate, int time)
+const Response* ImpulseResponseBank::load (ResponseKey key)
 {
     // (A sweep may hide the entry between these two looks: then it is made again below.)
-    if (tailsReady (plate, time))
-        if (const auto* entry = find (plate, time))
+    if (tailsReady (key))
+        if (const auto* entry = find (key))
             return entry;
-    const std::scoped_lock hold (decoding);
-    const auto i = index (plate, time);
-    if (decodeEntry (plate, time) == nullptr)
+    std::unique_lock lock (decoding);
+    const auto i = index (key);
+    if (makeEntry (key, lock) == nullptr)
         return nullptr;
     auto& slot = owned[i];
     if (! tailsPublished[i].load (std::memory_order_relaxed))
     {
         makeTailSpectra (*slot);
         tailsPublished[i].store (true, std::memory_order_release);
+        if (entryBytes[i] > 0)
+        {
+            entryBytes[i] = 2 * slot->length() * sizeof (float) + slot->tails[0].bytes() + slot->tails[1].bytes();
+            keepMadeWithinBound();
+        }
     }
     return slot.get();
 }
 
-void ImpulseResponseBank::rewrite (int plate, int time, const std::function<void (Response&)>& edit)
+void ImpulseResponseBank::rewrite (ResponseKey key, const std::function<void (Response&)>& edit)
 {
-    load (plate, time);
+    load (key);
     const std::scoped_lock hold (decoding);
-    auto& slot = owned[index (plate, time)];
+    const auto i = index (key);
+    auto& slot = owned[i];
     if (slot == nullptr)
         slot = std::make_unique<Response>();
-    kept[index (plate, time)] = true;
+    kept[i] = true;
+    entryBytes[i] = 0;
     edit (*slot);
     slot->left.resize (std::min (slot->left.size(), longest));
     slot->right.resize (slot->left.size());
     makeTailSpectra (*slot);
-    published[index (plate, time)].store (slot.get(), std::memory_order_release);
-    tailsPublished[index (plate, time)].store (true, std::memory_order_release);
+    published[i].store (slot.get(), std::memory_order_release);
+    tailsPublished[i].store (true, std::memory_order_release);
 }
 
 std::shared_ptr<ImpulseResponseBank> ImpulseResponseBank::shared (double sampleRate)

@@ -138,14 +138,14 @@ private:
             for (auto& job : jobs)
                 if (! threadShouldExit())
                 {
-                    job.first->loadSamples (job.second / catalogue::numTimes, job.second % catalogue::numTimes);
+                    job.first->loadSamples (catalogue::responseAt (job.second));
                     tails.push_back (std::move (job));
                 }
             jobs.clear();
             if (! tails.empty() && ! threadShouldExit())
             {
                 const auto& [bank, index] = tails.front();
-                bank->load (index / catalogue::numTimes, index % catalogue::numTimes);
+                bank->load (catalogue::responseAt (index));
                 tails.erase (tails.begin()); // a bank whose last instance has gone goes now
             }
         }
@@ -197,9 +197,9 @@ void ResponseLoader::Request::detach()
     attached = false;
 }
 
-void ResponseLoader::Request::ask (int plate, int time) noexcept
+void ResponseLoader::Request::ask (ResponseKey key) noexcept
 {
-    wanted.store (catalogue::recordingIndex (plate, time));
+    wanted.store (catalogue::responseIndex (key));
     Loader::instance().wake();
 }
 } // namespace orvex

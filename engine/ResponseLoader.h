@@ -7,7 +7,8 @@
 
 namespace orvex
 {
-// Decodes, off the audio thread, the entries that playing instances select: one low-priority
+// Makes, off the audio thread, the entries that playing instances select (decodes a
+// recording, or synthesises a decay time between the steps): one low-priority
 // thread for the whole process, running while any instance is attached. Each instance holds
 // a Request; its audio thread names the entry it wants and the loader decodes it into the
 // bank, where the instance finds it (ImpulseResponseBank::find) on a later block.
@@ -30,13 +31,13 @@ public:
         // Message thread: no more requests (the loader stops with the last one attached).
         void detach();
 
-        // Audio thread: wants this entry decoded. Never allocates, locks or waits.
-        void ask (int plate, int time) noexcept;
+        // Audio thread: wants this entry made. Never allocates, locks or waits.
+        void ask (ResponseKey key) noexcept;
 
     private:
         friend class ResponseLoader;
         std::shared_ptr<ImpulseResponseBank> bank; // read by the loader under its lock
-        std::atomic<int> wanted { -1 };            // recording index, -1 for none
+        std::atomic<int> wanted { -1 };            // catalogue::responseIndex, -1 for none
         bool attached = false;
     };
 

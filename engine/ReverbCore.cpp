@@ -9,8 +9,8 @@ namespace orvex
 {
 namespace
 {
-// A raw "Plate" or "Time" value as a bank index: truncated toward zero and
-// held inside [0, count - 1] whatever the value holds (NaN gives 0).
+// A raw "Plate" value as a plate: truncated toward zero and held inside
+// [0, count - 1] whatever the value holds (NaN gives 0).
 int selectionIndex (float raw, int count) noexcept
 {
     if (! (raw > 0.0f))
@@ -87,8 +87,7 @@ void ReverbCore::prepare (const ProcessSetup& setup, std::shared_ptr<ImpulseResp
 
     selected = nullptr;
     tailWaiting = false;
-    selectedTime = -1;
-    selectedPlate = -1;
+    selectedKey = none;
     reset();
 }
 
@@ -108,29 +107,37 @@ void ReverbCore::reset() noexcept
     silentSinceReset = true;
 }
 
+namespace
+{
+ResponseKey keyOf (const ReverbCore::Targets& targets) noexcept
+{
+    return { selectionIndex (targets.plate, catalogue::numPlates), catalogue::decayCentiseconds (targets.time) };
+}
+} // namespace
+
 void ReverbCore::setTargets (const Targets& targets, bool mayWait) noexcept
 {
-    const int t = selectionIndex (targets.time, catalogue::numTimes);
-    const int p = selectionIndex (targets.plate, catalogue::numPlates);
-    if ((t != selectedTime || p != selectedPlate) && responses != nullptr)
+    const auto key = keyOf (targets);
+    const bool wanted = key != selectedKey && (targets.timeRests || key.step() >= 0);
+    if (wanted && responses != nullptr)
     {
-        // The message thread and offline rendering may wait for a decode (of the whole
-        // entry: the tails then switch on the same sample as ever); the audio thread asks
-        // the loader, once per selection, and looks again every block.
+        // The message thread and offline rendering may wait for the entry (the whole of it:
+        // the tails then switch on the same sample as ever); the audio thread asks the
+        // loader, once per selection, and looks again every block.
         // (A sweep may free an entry no one holds between its load and its acquire.)
-        const Response* entry = responses->acquire (p, t);
-        while (entry == nullptr && mayWait && responses->load (p, t) != nullptr)
-            entry = responses->acquire (p, t);
+        const Response* entry = responses->acquire (key);
+        while (entry == nullptr && mayWait && responses->load (key) != nullptr)
+            entry = responses->acquire (key);
         if (entry != nullptr)
         {
             requestedIndex = -1;
-            hold (catalogue::recordingIndex (p, t));
-            select (p, t, *entry);
+            hold (catalogue::responseIndex (key));
+            select (key, *entry);
         }
-        else if (requestedIndex != catalogue::recordingIndex (p, t))
+        else if (requestedIndex != catalogue::responseIndex (key))
         {
-            requestedIndex = catalogue::recordingIndex (p, t);
-            loading.ask (p, t);
+            requestedIndex = catalogue::responseIndex (key);
+            loading.ask (key);
         }
     }
     else
@@ -143,14 +150,13 @@ void ReverbCore::setTargets (const Targets& targets, bool mayWait) noexcept
 void ReverbCore::preload (const Targets& targets)
 {
     if (responses != nullptr)
-        responses->load (selectionIndex (targets.plate, catalogue::numPlates), selectionIndex (targets.time, catalogue::numTimes));
+        responses->load (keyOf (targets));
 }
 
-void ReverbCore::select (int p, int t, const Response& entry) noexcept
+void ReverbCore::select (ResponseKey key, const Response& entry) noexcept
 {
     selected = &entry;
-    selectedTime = t;
-    selectedPlate = p;
+    selectedKey = key;
     // The heads first; the tails once the heads are in (at once for the first selection).
     headLeft.setKernel (entry.left.data(), std::min (headLength, entry.length()));
     headRight.setKernel (entry.right.data(), std::min (headLength, entry.length()));
@@ -166,14 +172,14 @@ void ReverbCore::hold (int index) noexcept
 {
     // Held once only: a second acquire of the same entry is given back at once.
     if (held[(std::size_t) index])
-        responses->release (index / catalogue::numTimes, index % catalogue::numTimes);
-    holdsOthers = holdsOthers || (selectedPlate >= 0 && catalogue::recordingIndex (selectedPlate, selectedTime) != index);
+        responses->release (catalogue::responseAt (index));
+    holdsOthers = holdsOthers || (selectedKey.plate >= 0 && catalogue::responseIndex (selectedKey) != index);
     held[(std::size_t) index] = true;
 }
 
 void ReverbCore::releaseOthers() noexcept
 {
-    releaseAllBut (selectedPlate >= 0 ? catalogue::recordingIndex (selectedPlate, selectedTime) : -1);
+    releaseAllBut (selectedKey.plate >= 0 ? catalogue::responseIndex (selectedKey) : -1);
 }
 
 void ReverbCore::releaseAllBut (int keep) noexcept
@@ -181,7 +187,7 @@ void ReverbCore::releaseAllBut (int keep) noexcept
     for (std::size_t i = 0; i < held.size(); ++i)
         if (held[i] && (int) i != keep)
         {
-            responses->release ((int) i / catalogue::numTimes, (int) i % catalogue::numTimes);
+            responses->release (catalogue::responseAt ((int) i));
             held[i] = false;
         }
     holdsOthers = false;
@@ -189,7 +195,7 @@ void ReverbCore::releaseAllBut (int keep) noexcept
 
 bool ReverbCore::tailsReady() const noexcept
 {
-    return responses->tailsReady (selectedPlate, selectedTime);
+    return responses->tailsReady (selectedKey);
 }
 
 bool ReverbCore::switching() const noexcept

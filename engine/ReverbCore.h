@@ -57,10 +57,12 @@ static_assert (largestPartition / largestFactor >= 2 * (std::size_t) partitionSi
 // A selection made before the first sample after a prepare or reset is loaded at once:
 // made on the message thread, that takes the kernel transforms off the first callback.
 //
-// An entry no instance has decoded yet is decoded where waiting is allowed (the message
-// thread, offline rendering: the switch then starts on the same sample as if the entry had
-// been there); in real time the loader decodes it and the response playing plays on until
-// the entry is there, then the switch starts.
+// An entry no instance has made yet is made where waiting is allowed (the message thread,
+// offline rendering: the switch then starts on the same sample as if the entry had been
+// there); in real time the loader makes it and the response playing plays on until the
+// entry is there, then the switch starts. A step's time is selected as soon as it is set;
+// a time between the steps only once Time has rested there (Targets::timeRests), so that
+// a move of the knob or a ramp of automation makes nothing on its way.
 //
 // Threading: prepare on the message thread; everything else on the audio thread,
 // without allocating. Tens of megabytes of convolver state: keep it on the heap.
@@ -87,7 +89,8 @@ public:
     struct Targets
     {
         bool modulate;
-        float plate, time; // raw values: truncated and held inside the catalogue
+        float plate, time;     // raw values: held inside the catalogue (Plate truncated, Time in hundredths of a second)
+        bool timeRests = true; // Time has kept its value for a while: a time between the steps may be made
     };
 
     ReverbCore() = default;
@@ -119,14 +122,13 @@ public:
     // only the convolvers' schedules and the vibrato's phase move on.
     void skip (int numSamples) noexcept;
 
-    // The switching state, for tests: the selection, whether its response is still
-    // coming in, and the left response the convolvers read (the bank's entry).
-    int plate() const noexcept { return selectedPlate; }
-    int time() const noexcept { return selectedTime; }
+    // The switching state, for tests: the selection (plate -1 before the first), whether
+    // its response is still coming in, and the left response the convolvers read (the bank's entry).
+    ResponseKey selection() const noexcept { return selectedKey; }
     bool switching() const noexcept;
     const float* selectedLeft() const noexcept { return selected != nullptr ? selected->left.data() : nullptr; }
     const ImpulseResponseBank* bank() const noexcept { return responses.get(); }
-    // Whether a selection waits for the loader to decode its entry.
+    // Whether a selection waits for the loader to make its entry.
     bool waitingForEntry() const noexcept { return requestedIndex >= 0; }
     // The tails' first partition (1,024 where the alignment delay leaves room, else 512).
     std::size_t tailFirstPartition() const noexcept { return tailFirst; }
@@ -137,7 +139,7 @@ private:
     // Whether the selected entry's tail spectra are made (in real time the loader makes
     // them just after the samples, while the heads switch).
     bool tailsReady() const noexcept;
-    void select (int plate, int time, const Response& entry) noexcept;
+    void select (ResponseKey key, const Response& entry) noexcept;
     // The entries this core reads are held in the bank: the selected one, and while a
     // switch runs the ones it comes from; those are let go once it has ended.
     void hold (int index) noexcept;
@@ -158,10 +160,10 @@ private:
     // The entry the heads have been given and the tails are waiting for, if any.
     const Response* selected = nullptr;
     bool tailWaiting = false;
-    std::array<bool, catalogue::numRecordings> held {};
+    std::array<bool, catalogue::numResponses> held {};
     bool holdsOthers = false;
-    int selectedPlate = -1;
-    int selectedTime = -1;
+    static constexpr ResponseKey none { -1, catalogue::shortestCentiseconds };
+    ResponseKey selectedKey = none;
     bool silentSinceReset = true; // no sample processed since prepare or reset
 };
 } // namespace orvex

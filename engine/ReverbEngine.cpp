@@ -47,6 +47,7 @@ void ReverbEngine::prepare (double rate, int maximumBlockSize, std::shared_ptr<I
     outputGain.prepare (setup);
     bypass.prepare (setup);
     sleep.prepare (rate, tailSeconds());
+    timeRest.prepare (rate);
     asleep = false;
     prepared = true;
 }
@@ -87,7 +88,8 @@ void ReverbEngine::reset() noexcept
 
 void ReverbEngine::setBlockTargets (const ParameterValues& values) noexcept
 {
-    applyTargets (values, true);
+    timeRest.settle (values[Parameter::time]);
+    applyTargets (values, true, true);
 }
 
 void ReverbEngine::preload (const ParameterValues& values)
@@ -102,7 +104,7 @@ Tone::Targets ReverbEngine::toneTargets (const ParameterValues& v) noexcept
              v[Parameter::highpass], v[Parameter::highpass] > spec (Parameter::highpass).start };
 }
 
-void ReverbEngine::applyTargets (const ParameterValues& values, bool mayWait) noexcept
+void ReverbEngine::applyTargets (const ParameterValues& values, bool timeRests, bool mayWait) noexcept
 {
     // A parameter value that is not finite leaves its target where it was; the core holds
     // any raw selection inside the catalogue itself.
@@ -111,7 +113,7 @@ void ReverbEngine::applyTargets (const ParameterValues& values, bool mayWait) no
             lastFinite.values[i] = values.values[i];
     const auto& v = lastFinite;
 
-    reverb.setTargets ({ values[Parameter::modulate] != 0.0f, values[Parameter::plate], values[Parameter::time] }, mayWait);
+    reverb.setTargets ({ values[Parameter::modulate] != 0.0f, values[Parameter::plate], values[Parameter::time], timeRests }, mayWait);
     inputGain.setTargets ({ v[Parameter::inputGain] });
     width.setTargets ({ v[Parameter::width] });
     drive.setTargets ({ v[Parameter::drive] });
@@ -173,7 +175,8 @@ void ReverbEngine::process (float* left, float* right, int numSamples, const Par
         sleep.parametersMoved();
         asleep = false;
     }
-    applyTargets (values, waitForEntries);
+    applyTargets (values, timeRest.rests (values[Parameter::time]), waitForEntries);
+    timeRest.advance (numSamples);
 
     const auto isZero = [] (const StereoSample& s) { return s.left == 0.0f && s.right == 0.0f; };
     std::array<StereoSample, chunkSize> chunk;

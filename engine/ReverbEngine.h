@@ -12,6 +12,7 @@
 #include "dsp/Tone.h"
 #include "dsp/Width.h"
 #include "engine/ReverbCore.h"
+#include "engine/RestWatch.h"
 #include "engine/SleepWatch.h"
 #include "catalogue/ParameterTable.h"
 
@@ -65,7 +66,8 @@ public:
 
     // Takes the values as the targets of the coming block; process does this for every
     // block. Called once between prepare and the first block (on the message thread), it
-    // decodes and loads the selected response there instead of in the first callback.
+    // makes and loads the selected response there instead of in the first callback (the
+    // Time set then counts as at rest).
     void setBlockTargets (const ParameterValues& values) noexcept;
 
     // The tone stage's targets for the parameters' values.
@@ -85,7 +87,7 @@ public:
 
 private:
     void processChunk (StereoSample* samples, int numSamples) noexcept;
-    void applyTargets (const ParameterValues& values, bool mayWait) noexcept;
+    void applyTargets (const ParameterValues& values, bool timeRests, bool mayWait) noexcept;
 
     // The dry signal waits this long, so that the host's latency compensation lines it
     // up with the other tracks while the reverb's first reflections may come before it.
@@ -96,6 +98,7 @@ private:
     ParameterValues lastFinite = ParameterValues::defaults();
     ParameterValues lastValues = ParameterValues::defaults(); // as the last block gave them, bit for bit
     SleepWatch sleep;
+    RestWatch timeRest; // a decay time between the steps is made once Time rests
     bool sleepAllowed = true;
     bool asleep = false;
 

@@ -11,6 +11,8 @@
 #include "bench/support/Measures.h"
 #include "engine/ReverbEngine.h"
 
+using orvex::ResponseKey;
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -55,8 +57,8 @@ struct UniformConvolution
     {
         tailLeft.reset (256);
         tailRight.reset (256);
-        const auto& left = bank.load (2, 6)->left;
-        const auto& right = bank.load (2, 6)->right;
+        const auto& left = bank.load (ResponseKey::ofStep (2, 6))->left;
+        const auto& right = bank.load (ResponseKey::ofStep (2, 6))->right;
         loadUniform (headLeft, tailLeft, left);
         loadUniform (headRight, tailRight, right);
     }

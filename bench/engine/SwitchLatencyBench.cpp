@@ -7,6 +7,8 @@
 #include "bench/support/Measures.h"
 #include "engine/ReverbEngine.h"
 
+using orvex::ResponseKey;
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -45,7 +47,7 @@ int main (int argc, char** argv)
         for (int k = 0, index = 0; k < switches; ++index)
         {
             const int plate = index % orvex::catalogue::numPlates, time = (index * 3) % orvex::catalogue::numTimes;
-            if (bank->find (plate, time) != nullptr)
+            if (bank->find (ResponseKey::ofStep (plate, time)) != nullptr)
                 continue;
             while (spaced && engine->core().switching())
                 playBlock();
@@ -55,7 +57,7 @@ int main (int argc, char** argv)
             next = std::chrono::steady_clock::now();
             do
                 playBlock();
-            while (engine->core().plate() != plate || engine->core().time() != time);
+            while (engine->core().selection() != ResponseKey::ofStep (plate, time));
             latencies.push_back ((bench::wallMicroseconds() - start) / 1000.0);
             ++k;
         }

@@ -5,6 +5,8 @@
 //   irs_bench [runs]
 #include "ImpulseResponseBankProbe.h"
 
+using orvex::ResponseKey;
+
 #include "PlateIrGenerator.h"
 #include "bench/support/Measures.h"
 
@@ -72,12 +74,12 @@ int main (int argc, char** argv)
         for (int i = 0; i < runs; ++i)
         {
             // The longest entry alone (what a first instance decodes), and every entry in turn.
-            single.push_back (timed ([&] { Bank (rate).load (2, 6); }));
+            single.push_back (timed ([&] { Bank (rate).load (ResponseKey::ofStep (2, 6)); }));
             threaded.push_back (timed ([&] {
                 Bank bank (rate);
                 for (int plate = 0; plate < orvex::catalogue::numPlates; ++plate)
                     for (int time = 0; time < orvex::catalogue::numTimes; ++time)
-                        bank.load (plate, time);
+                        bank.load (ResponseKey::ofStep (plate, time));
             }));
         }
         const auto one = median (single), all = median (threaded);

@@ -3,6 +3,8 @@
 #include "tests/engine/ProcessorFixture.h"
 #include "tests/support/AllocationGuard.h"
 
+using orvex::ResponseKey;
+
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -18,7 +20,7 @@ int blocksUntilSelected (OwnEngine& e, int plate, int time, double seconds)
 {
     const auto start = std::chrono::steady_clock::now();
     int blocks = 0;
-    while (e.engine->core().plate() != plate || e.engine->core().time() != time)
+    while (e.engine->core().selection() != ResponseKey::ofStep (plate, time))
     {
         if (std::chrono::steady_clock::now() - start > std::chrono::duration<double> (seconds))
             return -1;
@@ -45,8 +47,8 @@ TEST (OnDemand, InRealTimeTheResponsePlayingPlaysOnUntilTheLoaderHasTheNewOne)
         e.engine->setBlockTargets (e.values); // as prepareToPlay: the default selection decoded here
         auto audio = noise (4800, 0.1f);
         e.process (audio, 64);
-        const int oldPlate = e.engine->core().plate(), oldTime = e.engine->core().time();
-        ASSERT_EQ (e.bank->find (4, 5), nullptr);
+        const auto old = e.engine->core().selection();
+        ASSERT_EQ (e.bank->find (ResponseKey::ofStep (4, 5)), nullptr);
 
         e.values[Parameter::plate] = 4.0f;
         e.values[Parameter::time] = 5.0f;
@@ -56,13 +58,12 @@ TEST (OnDemand, InRealTimeTheResponsePlayingPlaysOnUntilTheLoaderHasTheNewOne)
             e.process (block, 64);
             EXPECT_EQ (watch.allocations(), 0u) << rate;
         }
-        EXPECT_EQ (e.engine->core().plate(), oldPlate) << rate;
-        EXPECT_EQ (e.engine->core().time(), oldTime) << rate;
+        EXPECT_EQ (e.engine->core().selection(), old) << rate;
         EXPECT_TRUE (e.engine->core().waitingForEntry()) << rate;
 
         // The loader decodes it while blocks go on; then the smooth switch starts.
         EXPECT_GE (blocksUntilSelected (e, 4, 5, 20.0), 0) << rate;
-        EXPECT_NE (e.bank->find (4, 5), nullptr);
+        EXPECT_NE (e.bank->find (ResponseKey::ofStep (4, 5)), nullptr);
         EXPECT_TRUE (e.engine->core().switching()) << rate;
         EXPECT_FALSE (e.engine->core().waitingForEntry()) << rate;
 
@@ -93,15 +94,14 @@ TEST (OnDemand, AStateRestoredAfterPreparePlaysItsOwnSelectionFromTheFirstSample
     p->prepareToPlay (50000.0, 512);
     p->setStateInformation (state.getData(), (int) state.getSize());
     processSilence (*p, 64, 64);
-    EXPECT_EQ (core (*p).plate(), 4);
-    EXPECT_EQ (core (*p).time(), 5);
+    EXPECT_EQ (core (*p).selection(), ResponseKey::ofStep (4, 5));
     EXPECT_FALSE (core (*p).switching());
 
     // A selection made on the message thread before the first sample after a prepare: the same.
     p->prepareToPlay (50000.0, 512);
     setParameter (*p, ParameterIds::plate, 1.0f);
     processSilence (*p, 64, 64);
-    EXPECT_EQ (core (*p).plate(), 1);
+    EXPECT_EQ (core (*p).selection().plate, 1);
     EXPECT_FALSE (core (*p).switching());
 }
 
@@ -114,7 +114,7 @@ TEST (OnDemand, OfflineTheSwitchLandsOnTheSameSampleAsWithEveryEntryDecoded)
         OwnEngine onDemand (rate), decoded (rate);
         for (int plate = 0; plate < orvex::catalogue::numPlates; ++plate)
             for (int time = 0; time < orvex::catalogue::numTimes; ++time)
-                decoded.bank->load (plate, time);
+                decoded.bank->load (ResponseKey::ofStep (plate, time));
 
         const auto run = [rate] (OwnEngine& e)
         {
@@ -175,8 +175,8 @@ TEST (OnDemand, OnlyEntriesNoOneHoldsAreReleased)
             e.bank->releaseUnused();
     };
     e.processSilence (64, 64);
-    const std::vector<float> first (e.bank->find (2, 2)->left.begin(), e.bank->find (2, 2)->left.end());
-    e.bank->load (0, 0); // decoded, held by no one
+    const std::vector<float> first (e.bank->find (ResponseKey::ofStep (2, 2))->left.begin(), e.bank->find (ResponseKey::ofStep (2, 2))->left.end());
+    e.bank->load (ResponseKey::ofStep (0, 0)); // decoded, held by no one
 
     // A switch to another entry: the first is faded out, and held until the switch ends.
     e.values[Parameter::plate] = 1.0f;
@@ -184,28 +184,28 @@ TEST (OnDemand, OnlyEntriesNoOneHoldsAreReleased)
     e.process (audio, 64);
     ASSERT_TRUE (e.engine->core().switching());
     sweep();
-    EXPECT_NE (e.bank->find (2, 2), nullptr);
-    EXPECT_NE (e.bank->find (1, 2), nullptr);
-    EXPECT_EQ (e.bank->find (0, 0), nullptr); // released; the sweeps before it held no one
+    EXPECT_NE (e.bank->find (ResponseKey::ofStep (2, 2)), nullptr);
+    EXPECT_NE (e.bank->find (ResponseKey::ofStep (1, 2)), nullptr);
+    EXPECT_EQ (e.bank->find (ResponseKey::ofStep (0, 0)), nullptr); // released; the sweeps before it held no one
 
     while (e.engine->core().switching())
         e.processSilence (4096, 64);
     e.bank->releaseUnused(); // one sweep is not enough
-    EXPECT_NE (e.bank->find (2, 2), nullptr);
+    EXPECT_NE (e.bank->find (ResponseKey::ofStep (2, 2)), nullptr);
     sweep();
-    EXPECT_EQ (e.bank->find (2, 2), nullptr);
-    EXPECT_NE (e.bank->find (1, 2), nullptr); // playing
+    EXPECT_EQ (e.bank->find (ResponseKey::ofStep (2, 2)), nullptr);
+    EXPECT_NE (e.bank->find (ResponseKey::ofStep (1, 2)), nullptr); // playing
 
     // Selected again (offline, as the fixture's engine): decoded again, the same samples.
     e.values[Parameter::plate] = 2.0f;
     e.processSilence (64, 64);
-    ASSERT_NE (e.bank->find (2, 2), nullptr);
-    EXPECT_TRUE (std::equal (first.begin(), first.end(), e.bank->find (2, 2)->left.begin(), e.bank->find (2, 2)->left.end()));
+    ASSERT_NE (e.bank->find (ResponseKey::ofStep (2, 2)), nullptr);
+    EXPECT_TRUE (std::equal (first.begin(), first.end(), e.bank->find (ResponseKey::ofStep (2, 2))->left.begin(), e.bank->find (ResponseKey::ofStep (2, 2))->left.end()));
 
     // The engine gone, nothing is held.
     e.engine.reset();
     sweep();
     for (int plate = 0; plate < orvex::catalogue::numPlates; ++plate)
         for (int time = 0; time < orvex::catalogue::numTimes; ++time)
-            EXPECT_EQ (e.bank->find (plate, time), nullptr) << plate << " " << time;
+            EXPECT_EQ (e.bank->find (ResponseKey::ofStep (plate, time)), nullptr) << plate << " " << time;
 }

@@ -1,6 +1,8 @@
 #include "tests/engine/ProcessorFixture.h"
 #include "tests/engine/SignalMeasure.h"
 
+using orvex::ResponseKey;
+
 using namespace EngineTest;
 using orvex::StereoSample;
 using orvex::ImpulseResponseBank;
@@ -10,14 +12,14 @@ namespace
 {
 constexpr auto longestSwitch = ReverbCore::longestSwitch;
 
-const float* entryLeft (const ImpulseResponseBank& bank, int plate, int time) { return bank.find (plate, time)->left.data(); }
+const float* entryLeft (const ImpulseResponseBank& bank, int plate, int time) { return bank.find (ResponseKey::ofStep (plate, time))->left.data(); }
 
 // An entry of a bank of one's own made silent, `length` samples long (at most the bank's
 // longest), but for the given taps of its left channel, and of its right one too if `both`.
 void silentEntry (ImpulseResponseBank& bank, int plate, int time, size_t length,
                   std::vector<std::pair<size_t, float>> taps = {}, bool both = false)
 {
-    bank.rewrite (plate, time, [&] (orvex::Response& entry)
+    bank.rewrite (ResponseKey::ofStep (plate, time), [&] (orvex::Response& entry)
     {
         entry.left.assign (length, 0.0f);
         entry.right.assign (length, 0.0f);
@@ -81,21 +83,19 @@ TEST (Switching, ASelectionIsReadFromTheBankAndComesInOnlyOnAChange)
     // Prepare selects the default entry (plate 2, time 2) and loads it at once, off the
     // audio thread, reading it where the bank holds it.
     auto p = makePrepared (48000.0);
-    EXPECT_EQ (core (*p).plate(), 2);
-    EXPECT_EQ (core (*p).time(), 2);
+    EXPECT_EQ (core (*p).selection(), ResponseKey::ofStep (2, 2));
     EXPECT_FALSE (core (*p).switching());
 
     // A selection made before the first sample (a state restored after prepare) is
     // loaded at once too: nothing has been heard to glide from.
     setParameter (*p, ParameterIds::plate, 3.0f);
     processSilence (*p, 64);
-    EXPECT_EQ (core (*p).plate(), 3);
+    EXPECT_EQ (core (*p).selection().plate, 3);
     EXPECT_FALSE (core (*p).switching());
     setParameter (*p, ParameterIds::plate, 2.0f);
     p->releaseResources();
     processSilence (*p, 512);
-    EXPECT_EQ (core (*p).plate(), 2);
-    EXPECT_EQ (core (*p).time(), 2);
+    EXPECT_EQ (core (*p).selection(), ResponseKey::ofStep (2, 2));
     EXPECT_FALSE (core (*p).switching());
     EXPECT_EQ (core (*p).selectedLeft(), entryLeft (*core (*p).bank(), 2, 2));
 
@@ -104,7 +104,7 @@ TEST (Switching, ASelectionIsReadFromTheBankAndComesInOnlyOnAChange)
     juce::AudioBuffer<float> empty (2, 0);
     juce::MidiBuffer midi;
     p->processBlock (empty, midi);
-    EXPECT_EQ (core (*p).time(), 3);
+    EXPECT_EQ (core (*p).selection(), ResponseKey::ofStep (2, 3));
     EXPECT_TRUE (core (*p).switching());
     EXPECT_EQ (core (*p).selectedLeft(), entryLeft (*core (*p).bank(), 2, 3));
     EXPECT_LE (samplesUntilSwitched (*p, 333), longestSwitch);
@@ -151,18 +151,17 @@ TEST (Switching, RawValuesOutsideTheBankAreHeldInside)
     struct Case
     {
         float plate, time;
-        int expectedPlate, expectedTime;
+        int expectedPlate, expectedCentiseconds;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (const auto c : { Case { nan, nan, 0, 0 }, Case { inf, inf, 4, 6 }, Case { -inf, 1.0e9f, 0, 6 },
-                          Case { -3.0f, 3.9f, 0, 3 }, Case { 4.99f, 6.5f, 4, 6 } })
+    for (const auto c : { Case { nan, nan, 0, 100 }, Case { inf, inf, 4, 800 }, Case { -inf, 1.0e9f, 0, 800 },
+                          Case { -3.0f, -3.0f, 0, 100 }, Case { 4.99f, 6.5f, 4, 800 } })
     {
         plate->store (c.plate);
         time->store (c.time);
         processSilence (*p, 64);
-        EXPECT_EQ (core (*p).plate(), c.expectedPlate) << c.plate;
-        EXPECT_EQ (core (*p).time(), c.expectedTime) << c.time;
+        EXPECT_EQ (core (*p).selection(), (ResponseKey { c.expectedPlate, c.expectedCentiseconds })) << c.plate << " " << c.time;
     }
 }
 

@@ -4,6 +4,8 @@
 #include "ImpulseResponseBankProbe.h"
 #include "IrAnalysis.h"
 
+using orvex::ResponseKey;
+
 #include "WavWriter.h"
 
 #include <BinaryData.h>
@@ -99,10 +101,10 @@ TEST (ImpulseResponseBank, AtTheRecordingsOwnRateHoldsEveryWholeRecordingDelayed
     for (int i = 0; i < 35; ++i)
     {
         SCOPED_TRACE (expectedBank()[(size_t) i].fileName);
-        EXPECT_EQ (bank.find (i / 7, i % 7), nullptr);
-        const auto* entry = bank.load (i / 7, i % 7);
+        EXPECT_EQ (bank.find (ResponseKey::ofStep (i / 7, i % 7)), nullptr);
+        const auto* entry = bank.load (ResponseKey::ofStep (i / 7, i % 7));
         ASSERT_NE (entry, nullptr);
-        EXPECT_EQ (bank.find (i / 7, i % 7), entry);
+        EXPECT_EQ (bank.find (ResponseKey::ofStep (i / 7, i % 7)), entry);
         const auto bytes = recording (i);
         EXPECT_EQ (firstDifference (entry->left, delayedByTwo (channel (bytes, 0))), -1);
         EXPECT_EQ (firstDifference (entry->right, delayedByTwo (channel (bytes, 1))), -1);
@@ -180,11 +182,11 @@ TEST (ImpulseResponseBank, RepreparingKeepsNothingOfTheEarlierRateAndDecodesOnly
     for (int plate = 0; plate < 5; ++plate)
         for (int time = 0; time < 7; ++time)
         {
-            const bool isSelected = plate == selected.plate() && time == selected.time();
-            ASSERT_EQ (bank.find (plate, time) != nullptr, isSelected) << plate << " " << time;
+            const bool isSelected = ResponseKey::ofStep (plate, time) == selected.selection();
+            ASSERT_EQ (bank.find (ResponseKey::ofStep (plate, time)) != nullptr, isSelected) << plate << " " << time;
             if (isSelected)
             {
-                EXPECT_EQ (firstDifference (bank.find (plate, time)->left, own.load (plate, time)->left), -1);
+                EXPECT_EQ (firstDifference (bank.find (ResponseKey::ofStep (plate, time))->left, own.load (ResponseKey::ofStep (plate, time))->left), -1);
             }
         }
 }

@@ -27,9 +27,10 @@ protected:
 };
 
 // At 96 kHz (the core at every second sample) and with "Plate" and "Time"
-// changed while audio runs, so that new responses are copied and loaded, then
-// through a long silence, in which the engine falls asleep, and sound again: the
-// audio thread allocates nothing, and the reverb is heard.
+// changed while audio runs, so that new responses are decoded and loaded, then Time
+// swept between its steps and left there, so that one is synthesised, then through a
+// long silence, in which the engine falls asleep, and sound again: the audio thread
+// allocates nothing, and the reverb is heard.
 TEST_P (EngineInHost, SwitchesResponsesAtHighRatesWithoutAllocating)
 {
     HostHarness::prepareStereo (*plugin, 96000.0, 256);
@@ -55,6 +56,8 @@ TEST_P (EngineInHost, SwitchesResponsesAtHighRatesWithoutAllocating)
             set ("Plate", 1.0f); // plate 4
         if (block == 301)
             set ("Time", 0.0f); // time 0, during the load just started
+        if (block > 400 && block <= 600)
+            set ("Time", 0.55f * (float) (block - 400) / 200.0f); // to 3.27 s, then resting there
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
                 buffer.setSample (ch, i, block < silentFrom || block >= soundAgain ? random.nextFloat() * 0.2f - 0.1f : 0.0f);

@@ -4,6 +4,7 @@
 //   concurrent_tsan [rounds]: each round, four threads at two rates prepare an engine each,
 //   process with Plate and Time changes every few blocks, half of them let go of their engine
 //   halfway and prepare a new one, and all let go at the end (the last takes the bank along).
+//   One of them rests on a decay time between the steps, which the loader synthesises.
 //   Meanwhile a fifth thread sweeps both banks for entries no one holds, without pause, so
 //   that entries are freed and decoded again while others select and play them.
 #include "engine/ReverbEngine.h"
@@ -53,7 +54,7 @@ int main (int argc, char** argv)
                     if (b % 8 == 4)
                     {
                         values[orvex::Parameter::plate] = (float) (rng() % orvex::catalogue::numPlates);
-                        values[orvex::Parameter::time] = (float) (rng() % orvex::catalogue::numTimes);
+                        values[orvex::Parameter::time] = t == 1 ? 0.05f : (float) (rng() % orvex::catalogue::numTimes);
                     }
                     if (b == blocks / 2 && t >= 2)
                     {

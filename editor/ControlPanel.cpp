@@ -13,6 +13,9 @@ namespace
 constexpr int bubbleMilliseconds = 2000;
 // A selector takes drags on its body and a little round it, short of its lamps.
 constexpr float selectorBodyMargin = 8.0f;
+// How near a step a drag of the Time selector comes before it rests on the step: a few
+// pixels of travel either side.
+constexpr double timeDetentReach = 0.05;
 
 juce::Image picture (const char* data, int size)
 {
@@ -27,7 +30,7 @@ ControlPanel::ControlPanel (OrvexPlateProcessor& p)
       background (ORVEX_PICTURE (background_png)),
       inputOutputStyle (ORVEX_PICTURE (input_output_slider_png)),
       plateStyle (ORVEX_PICTURE (plate_png)),
-      timeStyle (ORVEX_PICTURE (time_png)),
+      timeStyle (ORVEX_PICTURE (time_png), ORVEX_PICTURE (time_lamps_png)),
       driveStyle (ORVEX_PICTURE (drive_png)),
       mixStyle (ORVEX_PICTURE (mix_png)),
       smallKnobStyle (ORVEX_PICTURE (small_png)),
@@ -149,9 +152,10 @@ void ControlPanel::initialiseControls()
     plateKnob.setLookAndFeel (&plateStyle);
     presetBox.setLookAndFeel (&presetBoxStyle);
 
-    // Value bubbles while dragging and while the pointer rests on a knob. The
-    // stepped selectors show theirs on hovering only: turning one lights its step on
-    // the panel. Their lamps and step names are the panel's to click.
+    // Value bubbles while dragging and while the pointer rests on a knob. The Plate
+    // selector shows its bubble on hovering only: turning it lights its step on the panel.
+    // Time turns between its steps, where only the bubble tells the time; it rests on
+    // each step on the way. The selectors' lamps and step names are the panel's to click.
     for (const auto& entry : knobs())
     {
         auto* knob = entry.second;
@@ -159,10 +163,9 @@ void ControlPanel::initialiseControls()
         knob->onTypeRequest = [this, knob] { openValueEntry (*knob); };
     }
     for (auto* selector : { &timeKnob, &plateKnob })
-    {
-        selector->setHoverBubbleOnly (true);
         selector->setBodyRadius (orvex::geometry::selectorKnob.skirt + selectorBodyMargin);
-    }
+    plateKnob.setHoverBubbleOnly (true);
+    timeKnob.setStepDetents (timeDetentReach);
 
     setButtonPicture (saveButton, saveIcon);
     setButtonPicture (deleteButton, deleteIcon);

@@ -11,6 +11,7 @@
 #include "editor/ValueEntry.h"
 #include "editor/StateButton.h"
 #include "editor/Style.h"
+#include "editor/TimeSelectorStyle.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -72,7 +73,7 @@ private:
 
     Style<orvex::geometry::gainFrames> inputOutputStyle;
     Style<orvex::geometry::plateFrames> plateStyle;
-    Style<orvex::geometry::timeFrames> timeStyle;
+    TimeSelectorStyle timeStyle;
     Style<orvex::geometry::driveFrames> driveStyle;
     Style<orvex::geometry::mixFrames> mixStyle;
     Style<orvex::geometry::smallKnobFrames> smallKnobStyle;

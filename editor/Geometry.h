@@ -73,13 +73,17 @@ inline constexpr Knob selectorKnob { 200, 205, 64.0f, 38.0f, 0.0f, 0.0f, 0.0f, 0
 constexpr float selectorLampRing = 86.0f;
 constexpr float selectorLampRadius = 4.5f;
 
-// Frames of each filmstrip, stacked top to bottom. The selectors have one
-// frame per step of their parameter.
+// Frames of each filmstrip, stacked top to bottom. The Plate selector has one frame per
+// step. The Time selector turns between its steps: a whole number of frames per step, so
+// that each step has a frame of its own, with its lamps dark; the lit lamps are a picture
+// of their own (one frame per step) laid over it.
 constexpr int mixFrames = 129;
 constexpr int driveFrames = 128;
 constexpr int smallKnobFrames = 129;
 constexpr int gainFrames = 147;
-constexpr int timeFrames = catalogue::numTimes;
+constexpr int timeFramesPerStep = 20;
+constexpr int timeFrames = (catalogue::numTimes - 1) * timeFramesPerStep + 1;
+constexpr int timeLampFrames = catalogue::numTimes;
 constexpr int plateFrames = catalogue::numPlates;
 
 // A rectangle on the canvas.

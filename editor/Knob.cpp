@@ -1,5 +1,7 @@
 #include "editor/Knob.h"
 
+#include <cmath>
+
 Knob::Knob() : juce::Slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox) {}
 
 bool Knob::hitTest (int x, int y)
@@ -8,6 +10,22 @@ bool Knob::hitTest (int x, int y)
         return juce::Slider::hitTest (x, y);
     const auto centre = getLocalBounds().toFloat().getCentre();
     return centre.getDistanceFrom ({ (float) x + 0.5f, (float) y + 0.5f }) <= bodyRadius;
+}
+
+double Knob::snapValue (double attemptedValue, DragMode mode)
+{
+    if (detentReach <= 0.0)
+        return attemptedValue;
+    if (mode != notDragging)
+    {
+        const auto nearest = std::round (attemptedValue);
+        return std::abs (attemptedValue - nearest) <= detentReach ? nearest : attemptedValue;
+    }
+    // Not dragging: the wheel moves from the value now shown.
+    const auto now = getValue();
+    const auto passed = attemptedValue > now ? std::floor (attemptedValue) : std::ceil (attemptedValue);
+    const bool between = attemptedValue > now ? passed > now : passed < now;
+    return between ? passed : attemptedValue;
 }
 
 void Knob::mouseDown (const juce::MouseEvent& event)

@@ -22,7 +22,13 @@ public:
     // in the bounds). The selectors leave their lamps and step names to the panel.
     void setBodyRadius (float radius) noexcept { bodyRadius = radius; }
 
+    // Detents at the whole numbers of the range (0, the default: none): a drag that comes
+    // within `reach` of one stops on it, and a wheel turn that would pass one stops on it
+    // first. The Time selector's steps lie there.
+    void setStepDetents (double reach) noexcept { detentReach = reach; }
+
     bool hitTest (int x, int y) override;
+    double snapValue (double attemptedValue, DragMode) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
@@ -31,6 +37,7 @@ private:
     bool typingClick = false;
     bool hoverBubbleOnly = false;
     float bodyRadius = 0.0f;
+    double detentReach = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

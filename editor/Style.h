@@ -305,7 +305,7 @@ public:
         g.drawRect (1, 1, juce::jmax (0, width - 2), juce::jmax (0, height - 2));
     }
 
-private:
+protected:
     void drawFrame (juce::Graphics& g, int frame) const
     {
         const int w = filmstrip.getWidth();
@@ -313,6 +313,7 @@ private:
         g.drawImage (filmstrip, 0, 0, w, frameHeight, 0, frame * frameHeight, w, frameHeight, false);
     }
 
+private:
     juce::Image filmstrip;
     juce::Font font;
 };

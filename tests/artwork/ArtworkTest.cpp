@@ -42,7 +42,8 @@ const Picture pictures[] = {
     { "save_icon.png", 40, 40, true, 1 },
     { "save_user_preset_window.png", 1826, 1018, true, 1 },
     { "small.png", 75, 9675, true, 129 },
-    { "time.png", 200, 1435, true, 7 },
+    { "time.png", 200, 24805, true, 121 },
+    { "time_lamps.png", 200, 1435, true, 7 },
 };
 
 struct PngHeader
@@ -170,7 +171,8 @@ TEST (Artwork, RotaryPointersSweep270DegreesFrameByFrame)
         float skirtInner, skirtOuter; // where the white pointer line lies
     };
     for (const auto& k : { Knob { "mix.png", 129, 42.0f, 55.0f }, Knob { "drive.png", 128, 29.0f, 35.0f },
-                           Knob { "small.png", 129, 19.0f, 23.5f }, Knob { "input_output_slider.png", 147, 15.5f, 19.0f } })
+                           Knob { "small.png", 129, 19.0f, 23.5f }, Knob { "input_output_slider.png", 147, 15.5f, 19.0f },
+                           Knob { "time.png", 121, 42.0f, 60.0f } })
     {
         SCOPED_TRACE (k.name);
         const auto strip = load (k.name);
@@ -189,20 +191,33 @@ TEST (Artwork, RotaryPointersSweep270DegreesFrameByFrame)
     }
 }
 
+// Plate: each frame points at its step and lights its lamp. Time: its knob frames keep
+// every lamp dark (the frames of its steps point at them), and its lamp picture lights
+// one step's lamp a frame, nothing else.
 TEST (Artwork, SelectorsPointAtTheirPositionAndLightItsLamp)
 {
-    for (const auto& [name, positions] : { std::pair { "plate.png", 5 }, std::pair { "time.png", 7 } })
+    const auto lampRing = [] (const juce::Image& frame) { return angleOfPixels (frame, 80.0f, 92.0f, isLitAmber); };
+    const auto stepAngle = [] (int step, int steps) { return -135.0 + 270.0 * step / (steps - 1); };
+
+    const auto plate = load ("plate.png");
+    ASSERT_TRUE (plate.isValid());
+    for (int i = 0; i < 5; ++i)
     {
-        SCOPED_TRACE (name);
-        const auto strip = load (name);
-        ASSERT_TRUE (strip.isValid());
-        for (int i = 0; i < positions; ++i)
-        {
-            const auto frame = frameOf (strip, positions, i);
-            const auto expected = -135.0 + 270.0 * i / (positions - 1);
-            EXPECT_NEAR (angleOfPixels (frame, 42.0f, 60.0f, isPointerWhite), expected, 4.0) << "frame " << i;
-            EXPECT_NEAR (angleOfPixels (frame, 80.0f, 92.0f, isLitAmber), expected, 4.0) << "frame " << i;
-        }
+        const auto frame = frameOf (plate, 5, i);
+        EXPECT_NEAR (angleOfPixels (frame, 42.0f, 60.0f, isPointerWhite), stepAngle (i, 5), 4.0) << "Plate frame " << i;
+        EXPECT_NEAR (lampRing (frame), stepAngle (i, 5), 4.0) << "Plate frame " << i;
+    }
+
+    const auto time = load ("time.png");
+    const auto lamps = load ("time_lamps.png");
+    ASSERT_TRUE (time.isValid() && lamps.isValid());
+    for (int k = 0; k < 121; k += 10)
+        EXPECT_TRUE (std::isnan (lampRing (frameOf (time, 121, k)))) << "Time frame " << k << " lights a lamp";
+    for (int i = 0; i < 7; ++i)
+    {
+        const auto frame = frameOf (lamps, 7, i);
+        EXPECT_NEAR (lampRing (frame), stepAngle (i, 7), 4.0) << "lamp frame " << i;
+        EXPECT_EQ (frame.getPixelAt (100, 102).getAlpha(), 0) << "lamp frame " << i;
     }
 }
 

@@ -12,6 +12,8 @@
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace EditorTest;
 
 namespace
@@ -89,7 +91,8 @@ TEST (Controls, HoveringAKnobOrSelectorShowsItsValueBubble)
 }
 
 // A click on a step's lamp or on its printed name reaches the panel (not the
-// knob) and selects that step; a click on the knob's body is the knob's.
+// knob) and selects that step exactly, wherever the selector stood (Time between
+// two steps too); a click on the knob's body is the knob's.
 TEST (Controls, ClickingAStepsLampOrNameSelectsIt)
 {
     ShownEditor shown;
@@ -99,7 +102,9 @@ TEST (Controls, ClickingAStepsLampOrNameSelectsIt)
         const char* id;
         geometry::Place place;
         int steps;
-    } selectors[] = { { "Time", geometry::time, geometry::timeFrames }, { "Plate", geometry::plate, geometry::plateFrames } };
+        double away; // from the step clicked to the value before the click, wrapped round
+    } selectors[] = { { "Time", geometry::time, geometry::timeLampFrames, 3.37 },
+                      { "Plate", geometry::plate, geometry::plateFrames, 1.0 } };
 
     for (const auto& s : selectors)
     {
@@ -113,8 +118,7 @@ TEST (Controls, ClickingAStepsLampOrNameSelectsIt)
             for (const auto point : { lamp, name })
             {
                 SCOPED_TRACE (juce::String (s.id) + " step " + juce::String (step) + " at " + point.toString());
-                const auto other = (step + 1) % s.steps;
-                shown.slider (s.id).setValue (other, juce::sendNotificationSync);
+                shown.slider (s.id).setValue (std::fmod (step + s.away, s.steps - 1), juce::sendNotificationSync);
                 ASSERT_EQ (window.getComponentAt (point.roundToInt()), &window);
                 window.mouseDown (pressOn (window, point, juce::ModifierKeys::leftButtonModifier));
                 EXPECT_EQ (shown.value (s.id), (float) step);
@@ -148,7 +152,9 @@ TEST (Controls, ATypedValueReachesTheParameter)
         { "Output Gain", "-6 dB", -6.0f, false }, { "Input Gain", "-40", -18.0f, false },
         { "Time", "2.5 s", 2.0f, false },         { "Plate", "drum", 1.0f, false },
         { "Width", "nonsense", NAN, false },      { "Drive", "30%", NAN, true },
-        { "Time", "2.7 s", NAN, false },
+        { "Time", "3.35", (float) orvex::catalogue::decayPosition (3.35), false },
+        { "Time", "2.7 s", (float) orvex::catalogue::decayPosition (2.7), false },
+        { "Time", "9 s", 6.0f, false },
     };
 
     for (const auto& c : cases)

@@ -5,11 +5,13 @@
 #include "editor/SaveOverlay.h"
 #include "editor/DeleteOverlay.h"
 #include "editor/StateButton.h"
+#include "editor/Geometry.h"
 #include "plugin/ParameterLayout.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace EditorTest;
@@ -229,12 +231,69 @@ TEST (EditorWindow, ControlsFollowHostAutomation)
         EXPECT_NE (std::find (frames.begin(), frames.end(), value), frames.end()) << "Plate " << value;
     }
 
-    // At the default "Time" of 2.5 s the selector shows frame 2.
-    const auto frames = matchingFrames (paintAlone (time), { 0, 0, 200, 205 }, timePicture, 205);
-    EXPECT_NE (std::find (frames.begin(), frames.end(), 2), frames.end());
+    // Time follows its steps and the values between them: the knob inside its lamps
+    // matches the frame nearest the value.
+    const juce::Rectangle<int> knobBody { 60, 62, 80, 80 };
+    for (const float value : { 2.0f, 3.4f, 6.0f })
+    {
+        auto* parameter = tree.getParameter (ParameterIds::time);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        EXPECT_NEAR (time.getValue(), value, 1.0e-5);
+        const auto painted = paintAlone (time);
+        std::vector<int> frames;
+        for (int k = 0; k < orvex::geometry::timeFrames; ++k)
+            if (samePixels (painted, knobBody, timePicture, knobBody.getPosition().translated (0, k * 205)))
+                frames.push_back (k);
+        const auto expected = juce::roundToInt (value * orvex::geometry::timeFramesPerStep);
+        EXPECT_EQ (frames, std::vector<int> { expected }) << "Time " << value;
+    }
 }
 
-TEST (EditorWindow, DraggingShowsAValueBubbleExceptOnTheSelectors)
+TEST (EditorWindow, TimeTurnsBetweenStepsAndRestsOnEach)
+{
+    OpenEditor open;
+    auto& time = dynamic_cast<juce::Slider&> (open.childWithId ("Time"));
+    const auto raw = [&] { return open.processor->parameters.getRawParameterValue (ParameterIds::time)->load(); };
+    const auto centre = time.getLocalBounds().getCentre().toFloat();
+    ASSERT_EQ (raw(), 2.0f);
+
+    // A full drag is 250 pixels for the six steps: 0.024 of a step a pixel, upwards.
+    const struct
+    {
+        float up;
+        float expected;
+        const char* text;
+    } drags[] = { { 10.0f, 2.24f, "2.61 s" }, { 40.0f, 3.0f, "3 s" }, { 45.0f, 3.08f, "3.07 s" }, { 400.0f, 6.0f, "8 s" } };
+    time.mouseDown (mouseEventOn (time, centre));
+    for (const auto& d : drags)
+    {
+        SCOPED_TRACE (juce::String (d.up) + " pixels up");
+        time.mouseDrag (mouseEventOn (time, centre.translated (0.0f, -d.up)));
+        EXPECT_NEAR (raw(), d.expected, d.expected == std::round (d.expected) ? 0.0f : 1.0e-4f);
+        EXPECT_EQ (time.getTextFromValue (time.getValue()), d.text);
+        ASSERT_NE (time.getCurrentPopupDisplay(), nullptr);
+    }
+    time.mouseUp (mouseEventOn (time, centre.translated (0.0f, -400.0f)));
+
+    // The wheel moves on through the values between and stops on the step it comes to.
+    time.setValue (2.0, juce::sendNotificationSync);
+    std::vector<double> values;
+    juce::MouseWheelDetails notch {};
+    notch.deltaY = 0.2f;
+    for (int turn = 0; turn < 8; ++turn)
+    {
+        const auto when = juce::Time::getCurrentTime() + juce::RelativeTime::milliseconds (turn + 1);
+        const juce::MouseEvent wheel { juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                       0.0f, &time, &time, when, centre, when, 0, false };
+        time.mouseWheelMove (wheel, notch);
+        values.push_back (time.getValue());
+    }
+    EXPECT_TRUE (std::is_sorted (values.begin(), values.end()) && values.front() > 2.0 && values.back() > 3.0);
+    EXPECT_NE (std::find (values.begin(), values.end(), 3.0), values.end());
+    EXPECT_GT (std::count_if (values.begin(), values.end(), [] (double v) { return v != std::round (v); }), 4);
+}
+
+TEST (EditorWindow, DraggingShowsAValueBubbleExceptOnThePlateSelector)
 {
     OpenEditor open;
     const struct
@@ -242,7 +301,7 @@ TEST (EditorWindow, DraggingShowsAValueBubbleExceptOnTheSelectors)
         const char* id;
         bool bubble;
     } cases[] = { { "Mix", true }, { "Drive", true }, { "Input Gain", true }, { "Width", true },
-                  { "Time", false }, { "Plate", false } };
+                  { "Time", true }, { "Plate", false } };
 
     for (const auto& c : cases)
     {
@@ -341,7 +400,14 @@ TEST (EditorWindow, SnapshotsForALook)
     const auto folder = juce::File (ORVEX_SNAPSHOT_DIR);
     ASSERT_TRUE (folder.createDirectory());
 
-    for (const auto width : { 1018, 1527 })
+    // At both ends of the window's sizes, and with Time between two steps.
+    const struct
+    {
+        int width;
+        const char* time;
+        const char* name;
+    } shots[] = { { 1018, nullptr, "editor-1018" }, { 1527, nullptr, "editor-1527" }, { 1527, "3.35 s", "editor-time-between" } };
+    for (const auto& [width, time, name] : shots)
     {
         storeWidthText (juce::String (width));
         OpenEditor open;
@@ -350,11 +416,16 @@ TEST (EditorWindow, SnapshotsForALook)
         processor.inputLevel[1] = -9.0f;
         processor.outputLevel[0] = -12.0f;
         processor.outputLevel[1] = 0.5f;
+        if (time != nullptr)
+        {
+            auto* parameter = processor.parameters.getParameter (ParameterIds::time);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (*orvex::textToValue (orvex::Parameter::time, time)));
+        }
 
         const auto snapshot = open.editor->createComponentSnapshot (open.editor->getLocalBounds(), true, 1.0f);
         EXPECT_EQ (snapshot.getWidth(), width);
 
-        const auto file = folder.getChildFile ("editor-" + juce::String (width) + ".png");
+        const auto file = folder.getChildFile (juce::String (name) + ".png");
         file.deleteFile();
         juce::FileOutputStream stream (file);
         ASSERT_TRUE (stream.openedOk());

@@ -2,8 +2,11 @@
 #include "EditorTestSupport.h"
 
 #include "editor/Style.h"
+#include "editor/TimeSelectorStyle.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 using namespace EditorTest;
 
@@ -89,8 +92,66 @@ TEST (StyleFrames, SteppedSelectorsShowOneFramePerValue)
 {
     for (int value = 0; value <= 4; ++value)
         EXPECT_EQ (shownFrame<5> ({ 0, 4, 1, static_cast<double> (value), value }), value) << "Plate " << value;
-    for (int value = 0; value <= 6; ++value)
-        EXPECT_EQ (shownFrame<7> ({ 0, 6, 1, static_cast<double> (value), value }), value) << "Time " << value;
+}
+
+// The Time selector at a raw value: the knob frame it shows and how brightly each of its
+// lamps is laid over it. Lamp k of the lamp picture is one white pixel at (k, 0), so the
+// blue of that pixel (7 on every knob frame) tells its opacity.
+TEST (StyleFrames, TimeSelectorTurnsBetweenStepsAndLightsAStepOnlyOnIt)
+{
+    constexpr int frames = orvex::geometry::timeFrames;
+    constexpr int steps = orvex::geometry::timeLampFrames;
+    juce::Image lamps (juce::Image::ARGB, 20, steps * 10, true);
+    for (int k = 0; k < steps; ++k)
+        lamps.setPixelAt (k, k * 10, juce::Colours::white);
+    TimeSelectorStyle style (numberedFilmstrip (frames, 20, 10), lamps);
+
+    juce::Slider slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
+    slider.setLookAndFeel (&style);
+    slider.setRange (0.0, steps - 1, 0.0);
+    slider.setSize (20, 10);
+    struct Shown
+    {
+        int frame;
+        std::array<float, steps> lamps;
+    };
+    const auto shown = [&] (double value)
+    {
+        slider.setValue (value, juce::dontSendNotification);
+        const auto painted = paintAlone (slider);
+        Shown s { painted.getPixelAt (10, 5).getRed(), {} };
+        for (int k = 0; k < steps; ++k)
+            s.lamps[(size_t) k] = (float) (painted.getPixelAt (k, 0).getBlue() - 7) / 248.0f;
+        return s;
+    };
+
+    // On a step (and at a value that reads as the step): its own frame, its lamp alone lit.
+    for (const double value : { 0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 2.999 })
+    {
+        SCOPED_TRACE ("Time " + juce::String (value));
+        const auto s = shown (value);
+        const auto step = juce::roundToInt (value);
+        EXPECT_EQ (s.frame, step * orvex::geometry::timeFramesPerStep);
+        for (int k = 0; k < steps; ++k)
+            EXPECT_NEAR (s.lamps[(size_t) k], k == step ? 1.0f : 0.0f, 0.01f) << "lamp " << k;
+    }
+
+    // Between two steps: the nearest frame, both neighbours dim, the nearer one brighter.
+    const auto half = shown (2.5);
+    EXPECT_EQ (half.frame, 50);
+    EXPECT_NEAR (half.lamps[2], half.lamps[3], 0.01f);
+    const auto nearThree = shown (2.83);
+    EXPECT_EQ (nearThree.frame, 57);
+    EXPECT_GT (nearThree.lamps[3], nearThree.lamps[2]);
+    for (const auto& s : { half, nearThree })
+        for (int k = 0; k < steps; ++k)
+        {
+            if (k == 2 || k == 3)
+                EXPECT_TRUE (s.lamps[(size_t) k] > 0.05f && s.lamps[(size_t) k] < 0.9f) << "lamp " << k;
+            else
+                EXPECT_NEAR (s.lamps[(size_t) k], 0.0f, 0.01f) << "lamp " << k;
+        }
+    slider.setLookAndFeel (nullptr);
 }
 
 TEST (StyleFrames, KnobTravelMapsOntoTheFrames)

@@ -160,8 +160,8 @@ TEST (HostSeesSteps, BooleanParametersOfTheVst3)
 {
     auto plugin = HostHarness::load (Format::vst3);
     ASSERT_NE (plugin, nullptr);
-    // "Time" and "Plate" are float parameters that snap inside the plug-in; the
-    // host sees them as continuous.
+    // "Plate" is a float parameter that snaps inside the plug-in and "Time" moves between
+    // its steps: the host sees both as continuous.
     const std::pair<const char*, int> cases[] = { { "Bypass", 2 }, { "Modulate", 2 } };
     for (auto [name, steps] : cases)
         EXPECT_EQ (HostHarness::parameter (*plugin, name).getNumSteps(), steps) << name;
@@ -180,7 +180,7 @@ TEST (HostSeesTexts, ValueTextsOfTheVst3)
         { "Highpass", 20.6f, "21Hz" },    { "Highpass", 20.0f, "Off" },
         { "Drive", 25.5f, "50%" },        { "Drive", 50.0f, "100%" },
         { "Width", 0.0f, "0.00%" },       { "Width", 2.0f, "200.00%" },
-        { "Time", 2.4f, "2.5 s" },        { "Time", 2.6f, "3 s" },
+        { "Time", 2.4f, "2.69 s" },       { "Time", 2.6f, "2.79 s" },       { "Time", 2.0f, "2.5 s" },
         { "Time", 0.0f, "1 s" },          { "Time", 6.0f, "8 s" },
         { "Plate", 2.4f, "EMT" },         { "Plate", 2.6f, "Open Large" },
         { "Plate", 4.0f, "Stretched - Black" }, { "Lowpass", 5000.0f, "5000Hz" },
@@ -205,6 +205,7 @@ TEST (HostSeesTexts, TypedTextsOfTheVst3)
     struct Case { const char* name; const char* text; float value; };
     const Case cases[] = {
         { "Time", "2.5 s", 2.0f },  { "Time", "8", 6.0f },          { "Time", "1s", 0.0f },
+        { "Time", "2.7 s", 2.42212f }, { "Time", "3350 ms", 3.38358f }, // between the steps
         { "Plate", "emt", 2.0f },   { "Plate", "Open Large", 3.0f }, { "Plate", "stretched - black", 4.0f },
         { "Mix", "40%", 0.4f },     { "Mix", "55", 0.55f },         { "Width", "150 %", 1.5f },
         { "Drive", "0%", 1.0f },    { "Drive", "100", 50.0f },      { "Input Gain", "-6 dB", -6.0f },
@@ -220,7 +221,7 @@ TEST (HostSeesTexts, TypedTextsOfTheVst3)
     }
 
     // Text that names nothing: the current value.
-    for (auto [name, text] : { std::pair { "Time", "2.7 s" }, std::pair { "Plate", "Gold" }, std::pair { "Mix", "loud" } })
+    for (auto [name, text] : { std::pair { "Time", "soon" }, std::pair { "Plate", "Gold" }, std::pair { "Mix", "loud" } })
     {
         auto& p = HostHarness::parameter (*plugin, name);
         EXPECT_NEAR (p.getValueForText (text), p.getValue(), 1.0e-6f) << name << " <- " << text;

@@ -85,7 +85,8 @@ TEST_F (LilvHostTest, ReverbHeardAndMixSetByPatchMessages)
 }
 
 // patch:Get with no property gets every parameter, with a property that one; the values are
-// the plain ones of the description, and a switch or a stepped value reads as it was taken.
+// the plain ones of the description, a switch reads as it was taken and a Time between its
+// steps as it was set.
 TEST_F (LilvHostTest, PatchGetReportsValuesAsTaken)
 {
     host.get();
@@ -99,12 +100,13 @@ TEST_F (LilvHostTest, PatchGetReportsValuesAsTaken)
         EXPECT_NEAR (host.reported[name], value, 1.0e-3f * std::max (1.0f, std::abs (value))) << name;
 
     host.reported.clear();
-    host.set ("Time", 3.4f);        // between steps: the plug-in takes step 3 and says so
+    host.set ("Time", 3.4f);
     host.setSwitch ("Modulate", false);
     host.get ("Modulate");
+    host.get ("Time");
     runSilence();
     EXPECT_EQ (host.reported.count ("Time"), 1u);
-    EXPECT_EQ (host.reported["Time"], 3.0f);
+    EXPECT_NEAR (host.reported["Time"], 3.4f, 1.0e-5f);
     EXPECT_EQ (host.reported["Modulate"], 0.0f);
 }
 
@@ -195,6 +197,7 @@ TEST_F (LilvHostTest, FactoryPresetsListedAndApplied)
 }
 
 // What a generic host shows: the plug-in under reverbs, the steps of Time and Plate by name,
+// Time a continuous control (neither whole numbers nor an enumeration) across its steps,
 // units where the value has one.
 TEST_F (LilvHostTest, DescriptionNamesStepsAndUnits)
 {
@@ -228,6 +231,18 @@ TEST_F (LilvHostTest, DescriptionNamesStepsAndUnits)
     };
     EXPECT_EQ (stepsOf ("Time"), (std::map<float, std::string> { { 0.0f, "1 s" }, { 1.0f, "2 s" }, { 2.0f, "2.5 s" }, { 3.0f, "3 s" },
                                                                  { 4.0f, "4 s" }, { 5.0f, "6 s" }, { 6.0f, "8 s" } }));
+    const auto* portProperty = uri (LV2_CORE__portProperty);
+    for (const auto* property : { LV2_CORE__integer, LV2_CORE__enumeration })
+        EXPECT_FALSE (lilv_world_ask (host.world(), uri (uriOf["Time"].c_str()), portProperty, uri (property))) << property;
+    const auto bound = [&] (const char* which)
+    {
+        auto* found = lilv_world_get (host.world(), uri (uriOf["Time"].c_str()), uri (which), nullptr);
+        const auto value = found != nullptr ? lilv_node_as_float (found) : -1.0f;
+        lilv_node_free (found);
+        return value;
+    };
+    EXPECT_EQ (bound (LV2_CORE__minimum), 0.0f);
+    EXPECT_EQ (bound (LV2_CORE__maximum), 6.0f);
     EXPECT_EQ (stepsOf ("Plate").size(), 5u);
     EXPECT_EQ (stepsOf ("Plate")[2.0f], "EMT");
     EXPECT_EQ (stepsOf ("Modulate"), (std::map<float, std::string> { { 0.0f, "Off" }, { 1.0f, "On" } }));

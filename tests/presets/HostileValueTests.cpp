@@ -129,6 +129,7 @@ TEST_F (HostileValueTest, FiniteValuesOutsideARangeAreClampedIntoIt)
         }
 }
 
+// Plate and the switches snap to their steps; Time keeps a value between its steps.
 TEST_F (HostileValueTest, StepParametersSnapToWholeNumbers)
 {
     for (auto route : { Route::savedState, Route::presetFile })
@@ -139,7 +140,7 @@ TEST_F (HostileValueTest, StepParametersSnapToWholeNumbers)
         setValueText (*document, "Plate", "0.4");
         setValueText (*document, "Modulate", "0.7");
         apply (route, *document);
-        EXPECT_EQ (parameters().getRawParameterValue ("Time")->load(), 3.0f);
+        EXPECT_EQ (parameters().getRawParameterValue ("Time")->load(), 2.6f);
         EXPECT_EQ (parameters().getRawParameterValue ("Plate")->load(), 0.0f);
         EXPECT_EQ (parameters().getRawParameterValue ("Modulate")->load(), 1.0f);
     }

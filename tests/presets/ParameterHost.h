@@ -61,7 +61,7 @@ inline ParameterValues unusualValues()
 }
 
 // Every raw value finite, inside its range and on its step (whole numbers for
-// "Time" and "Plate", 0 or 1 for the switches).
+// "Plate", 0 or 1 for the switches).
 inline void expectAllLegal (const juce::AudioProcessorValueTreeState& parameters)
 {
     for (const auto& [id, value] : rawValues (parameters))

@@ -2,6 +2,7 @@
 
 #include "ParameterSettings.h"
 
+#include "catalogue/PlateCatalogue.h"
 #include "plugin/OrvexPlateProcessor.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,14 @@ const ValueCase valueCases[] = {
     { "Time", "Time=2.5s", 2.0f },
     { "Time", "time = 8 s", 6.0f },
     { "Time", "Time=1 sec", 0.0f },
-    { "Time", "Time=5", {}, "1 s, 2 s, 2.5 s, 3 s, 4 s, 6 s, 8 s" },
     { "Time", "Time=6", 5.0f },
+    { "Time", "Time=3.35s", (float) orvex::catalogue::decayPosition (3.35) },
+    { "Time", "Time=3.35", (float) orvex::catalogue::decayPosition (3.35) },
+    { "Time", "Time=3350 ms", (float) orvex::catalogue::decayPosition (3.35) },
+    { "Time", "Time=5", (float) orvex::catalogue::decayPosition (5.0) },
+    { "Time", "Time=9 s", {}, "out of range (accepted: 1 s to 8 s)" },
+    { "Time", "Time=0.5", {}, "out of range (accepted: 1 s to 8 s)" },
+    { "Time", "Time=long", {}, "invalid value" },
     { "Plate", "Plate=emt", 2.0f },
     { "Plate", "plate=STRETCHED - BLACK", 4.0f },
     { "Plate", "Plate=open large", 3.0f },

@@ -145,7 +145,7 @@ TEST_F (RenderToolTest, BadInputGivesOneLineErrorNonZeroExitAndLeavesNoFile)
         { "in.wav", "out.wav", "--length", "0" },
         { "in.wav", "missing/out.wav" },
         { "in.wav", "old.wav", "--set", "Mix=101" },
-        { "in.wav", "out.wav", "--set", "Time=5" },
+        { "in.wav", "out.wav", "--set", "Time=9s" },
         { "in.wav", "out.flac", "--float" },
         { "in.wav", "out.mp3" },
         { "in.wav", "b.wav", "c.wav" },
@@ -261,6 +261,30 @@ TEST_F (RenderToolTest, ReverbTailIsKeptUntilItFallsBelowMinus90dB)
     ASSERT_GT (output.getNumSamples(), input.getNumSamples() + 48000) << "expected a tail of over a second";
     const auto last = output.getNumSamples() - 1;
     EXPECT_GT (juce::jmax (std::abs (output.getSample (0, last)), std::abs (output.getSample (1, last))), 3.16e-5f);
+}
+
+// A Time between two steps renders a decay of its own: the tail, kept down to -90 dBFS,
+// is longer than at the step below and shorter than at the step above.
+TEST_F (RenderToolTest, TimeBetweenStepsRendersADecayBetweenThem)
+{
+    juce::AudioBuffer<float> input (2, 4800);
+    input.clear();
+    const auto burst = TestAudio::noise (2, 240, 0.5f, 12);
+    for (int c = 0; c < 2; ++c)
+        input.copyFrom (c, 0, burst, c, 0, 240);
+    TestAudio::write (work.getChildFile ("in.wav"), input, 48000.0, 32);
+
+    std::vector<int> lengths;
+    for (const auto* time : { "Time=3s", "Time=3.35s", "Time=4 s" })
+    {
+        const auto result = run ({ "in.wav", "out.wav", "--set", "Mix=100%", "--set", time, "--float" });
+        ASSERT_EQ (result.exitCode, 0) << time << ": " << result.err;
+        double rate = 0.0;
+        lengths.push_back (readOutput ("out.wav", rate).getNumSamples());
+        work.getChildFile ("out.wav").deleteFile();
+    }
+    EXPECT_LT (lengths[0], lengths[1]);
+    EXPECT_LT (lengths[1], lengths[2]);
 }
 
 TEST_F (RenderToolTest, GivenLengthAndDefault24BitOutput)
@@ -467,7 +491,8 @@ TEST_F (RenderToolTest, InterruptedBatchLeavesNoPartialFile)
 
 TEST_F (RenderToolTest, ListParametersShowsValuesInTheirUnits)
 {
-    const auto result = run ({ "--list-parameters", "--set", "Drive=25", "--set", "Input=-6dB", "--set", "lowpass=5k" });
+    const auto result = run ({ "--list-parameters", "--set", "Drive=25", "--set", "Input=-6dB", "--set", "lowpass=5k",
+                               "--set", "Time=3.35" });
 
     ASSERT_EQ (result.exitCode, 0) << result.err;
     const auto lines = linesOf (result.out);
@@ -477,8 +502,7 @@ TEST_F (RenderToolTest, ListParametersShowsValuesInTheirUnits)
                 return l.fromFirstOccurrenceOf (name, false, false).trim();
         return juce::String();
     };
-    EXPECT_TRUE (line ("Time").startsWith ("2.5 s ") && line ("Time").endsWith ("1 s, 2 s, 2.5 s, 3 s, 4 s, 6 s, 8 s"))
-        << line ("Time");
+    EXPECT_TRUE (line ("Time").startsWith ("3.35 s ") && line ("Time").endsWith ("1 s to 8 s")) << line ("Time");
     EXPECT_TRUE (line ("Plate").startsWith ("EMT ") && line ("Plate").contains ("Open Large")) << line ("Plate");
     EXPECT_TRUE (line ("Drive").startsWith ("25%")) << line ("Drive");
     EXPECT_TRUE (line ("Lowpass").startsWith ("5000Hz")) << line ("Lowpass");

@@ -8,6 +8,7 @@
 #include "editor/Geometry.h"
 
 #include <cmath>
+#include <functional>
 
 namespace geometry = orvex::geometry;
 
@@ -220,6 +221,35 @@ void drawRingValue (juce::Graphics& g, const geometry::Knob& look, float angle, 
     g.strokePath (lit, juce::PathStrokeType (look.arcWidth * 0.3f, juce::PathStrokeType::curved,
                                              juce::PathStrokeType::rounded));
 }
+
+// One frame of a selector: its lamps (the one of `litStep` lit, -1 for none), the fluted
+// skirt and the pointer at `angle`.
+void drawSelector (juce::Graphics& g, const geometry::Knob& look, int steps, int litStep, float angle, std::uint64_t seed)
+{
+    constexpr int flutes = 14;
+    for (int i = 0; i < steps; ++i)
+        hardware::lamp (g, polar (look.centre(), geometry::selectorLampRing, geometry::selectorAngle (i, steps)),
+                        geometry::selectorLampRadius, palette::accent, i == litStep);
+    drawSkirt (g, look, flutes, angle);
+    drawCap (g, look, seed);
+    drawPointer (g, look, angle, 1.4f);
+}
+
+// `frames` frames of one knob stacked top to bottom, each drawn by `drawFrame` in its own
+// clipped area.
+juce::Image frameStrip (const geometry::Knob& look, int frames, const std::function<void (juce::Graphics&, int)>& drawFrame)
+{
+    juce::Image image (juce::Image::ARGB, look.frameWidth, look.frameHeight * frames, true);
+    juce::Graphics g (image);
+    for (int k = 0; k < frames; ++k)
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        g.setOrigin (0, k * look.frameHeight);
+        g.reduceClipRegion (0, 0, look.frameWidth, look.frameHeight);
+        drawFrame (g, k);
+    }
+    return image;
+}
 } // namespace
 
 juce::Image rotaryStrip (const geometry::Knob& look, int frames, bool bipolar, std::uint64_t seed)
@@ -234,45 +264,35 @@ juce::Image rotaryStrip (const geometry::Knob& look, int frames, bool bipolar, s
         drawCap (g, look, seed);
     }
 
-    juce::Image strip (juce::Image::ARGB, look.frameWidth, look.frameHeight * frames, true);
-    juce::Graphics g (strip);
-    for (int k = 0; k < frames; ++k)
+    return frameStrip (look, frames, [&] (juce::Graphics& g, int k)
     {
-        juce::Graphics::ScopedSaveState save (g);
-        g.setOrigin (0, k * look.frameHeight);
-        g.reduceClipRegion (0, 0, look.frameWidth, look.frameHeight);
         const auto angle = geometry::angleAt ((float) k / (float) (frames - 1));
         g.setOpacity (1.0f); // images are drawn with the current colour's opacity
         g.drawImageAt (body, 0, 0);
         if (look.arc > 0.0f)
             drawRingValue (g, look, angle, bipolar);
         drawPointer (g, look, angle, 1.0f);
-    }
-    return strip;
+    });
 }
 
 juce::Image selectorStrip (const geometry::Knob& look, int positions, std::uint64_t seed)
 {
-    juce::Image strip (juce::Image::ARGB, look.frameWidth, look.frameHeight * positions, true);
-    juce::Graphics g (strip);
-    const auto c = look.centre();
-    constexpr int flutes = 14;
+    return frameStrip (look, positions, [&] (juce::Graphics& g, int k)
+                  { drawSelector (g, look, positions, k, geometry::selectorAngle (k, positions), seed); });
+}
 
-    for (int k = 0; k < positions; ++k)
-    {
-        juce::Graphics::ScopedSaveState save (g);
-        g.setOrigin (0, k * look.frameHeight);
-        g.reduceClipRegion (0, 0, look.frameWidth, look.frameHeight);
-        const auto angle = geometry::selectorAngle (k, positions);
+juce::Image turningSelectorStrip (const geometry::Knob& look, int steps, int frames, std::uint64_t seed)
+{
+    return frameStrip (look, frames, [&] (juce::Graphics& g, int k)
+                  { drawSelector (g, look, steps, -1, geometry::angleAt ((float) k / (float) (frames - 1)), seed); });
+}
 
-        for (int i = 0; i < positions; ++i)
-            hardware::lamp (g, polar (c, geometry::selectorLampRing, geometry::selectorAngle (i, positions)),
-                            geometry::selectorLampRadius, palette::accent, i == k);
-
-        drawSkirt (g, look, flutes, angle);
-        drawCap (g, look, seed);
-        drawPointer (g, look, angle, 1.4f);
-    }
-    return strip;
+juce::Image selectorLamps (const geometry::Knob& look, int steps)
+{
+    return frameStrip (look, steps, [&] (juce::Graphics& g, int k)
+                  {
+                      hardware::lamp (g, polar (look.centre(), geometry::selectorLampRing, geometry::selectorAngle (k, steps)),
+                                      geometry::selectorLampRadius, palette::accent, true);
+                  });
 }
 } // namespace artwork::knobs

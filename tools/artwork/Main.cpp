@@ -98,7 +98,8 @@ int main (int argc, char* argv[])
         { "save_icon.png", [] { return presetbar::icon (Icon::save); } },
         { "save_user_preset_window.png", [] { return overlays::savePresetWindow(); } },
         { "small.png", [] { return knobs::rotaryStrip (geometry::smallKnob, geometry::smallKnobFrames, false, 0xd1e0005); } },
-        { "time.png", [] { return knobs::selectorStrip (geometry::selectorKnob, geometry::timeFrames, 0xd1e0006); } },
+        { "time.png", [] { return knobs::turningSelectorStrip (geometry::selectorKnob, geometry::timeLampFrames, geometry::timeFrames, 0xd1e0006); } },
+        { "time_lamps.png", [] { return knobs::selectorLamps (geometry::selectorKnob, geometry::timeLampFrames); } },
     };
 
     for (const auto& [name, draw] : pictures)

@@ -45,6 +45,7 @@ bool write (const juce::File& pictures, const juce::File& destination)
     const auto mix = sheet.load ("mix.png");
     const auto drive = sheet.load ("drive.png");
     const auto time = sheet.load ("time.png");
+    const auto timeLamps = sheet.load ("time_lamps.png");
     const auto plate = sheet.load ("plate.png");
     const auto gain = sheet.load ("input_output_slider.png");
     const auto meter = sheet.load ("meter.png");
@@ -70,7 +71,8 @@ bool write (const juce::File& pictures, const juce::File& destination)
         juce::Graphics g (window);
         g.drawImageAt (background, 0, 0);
 
-        frame (g, time, timeFrames, 2, geometry::time);
+        frame (g, time, timeFrames, 2 * timeFramesPerStep, geometry::time);
+        frame (g, timeLamps, timeLampFrames, 2, geometry::time);
         frame (g, plate, plateFrames, 2, geometry::plate);
         frame (g, mix, mixFrames, frameAt (0.3f, mixFrames), geometry::mix);
         frame (g, small, smallKnobFrames, frameAt (0.354f, smallKnobFrames), preDelay); // 2.8 ms

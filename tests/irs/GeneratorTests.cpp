@@ -32,12 +32,26 @@ StereoWav loadBuilt (const ExpectedIr& ir)
     return parseWav24 (readFileBytes (builtIrPath (ir.fileName)));
 }
 
+// Decay times between the steps, in hundredths of a second, whose made responses are held to
+// everything the recordings are: one in every segment of the steps, two past 5 s, where the
+// model's plates start to grow.
+constexpr int timesBetweenSteps[] { 130, 220, 370, 510, 730 };
+
 std::vector<ResponseKey> stepKeys()
 {
     std::vector<ResponseKey> keys;
     for (int plate = 0; plate < catalogue::numPlates; ++plate)
         for (int time = 0; time < catalogue::numTimes; ++time)
             keys.push_back (ResponseKey::ofStep (plate, time));
+    return keys;
+}
+
+std::vector<ResponseKey> keysBetweenSteps()
+{
+    std::vector<ResponseKey> keys;
+    for (int plate = 0; plate < catalogue::numPlates; ++plate)
+        for (int centiseconds : timesBetweenSteps)
+            keys.push_back ({ plate, centiseconds });
     return keys;
 }
 
@@ -216,7 +230,8 @@ std::vector<Figures> figuresOf (const std::vector<ResponseKey>& keys)
 }
 
 //==============================================================================
-// Every response the bank plays, held to the same targets.
+// Every response the bank plays: the steps as the build rendered them, and a few between the
+// steps as the model makes them; both are held to the same targets.
 class EveryResponse : public testing::TestWithParam<ResponseKey>
 {
 };
@@ -277,6 +292,8 @@ TEST_P (EveryResponse, SoundsLikeAPlateThatNeitherRingsNorFlutters)
 
 INSTANTIATE_TEST_SUITE_P (Bank, EveryResponse, testing::ValuesIn (stepKeys()),
                           [] (const testing::TestParamInfo<ResponseKey>& info) { return keyName (info.param); });
+INSTANTIATE_TEST_SUITE_P (BetweenSteps, EveryResponse, testing::ValuesIn (keysBetweenSteps()),
+                          [] (const testing::TestParamInfo<ResponseKey>& info) { return keyName (info.param); });
 
 //==============================================================================
 // At every decay time each plate differs from every other one: by more than 10 % in the
@@ -311,6 +328,7 @@ TEST_P (EveryDecayTime, HoldsFivePlatesThatStayDistinct)
 }
 
 INSTANTIATE_TEST_SUITE_P (Bank, EveryDecayTime, testing::Values (100, 200, 250, 300, 400, 600, 800));
+INSTANTIATE_TEST_SUITE_P (BetweenSteps, EveryDecayTime, testing::ValuesIn (timesBetweenSteps));
 
 TEST (PlateTypes, AreDistinctPlatesNotCopiesOfOne)
 {

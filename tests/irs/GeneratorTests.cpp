@@ -33,8 +33,7 @@ StereoWav loadBuilt (const ExpectedIr& ir)
 }
 
 // Decay times between the steps, in hundredths of a second, whose made responses are held to
-// everything the recordings are: one in every segment of the steps, two past 5 s, where the
-// model's plates start to grow.
+// everything the recordings are; 5.1 and 7.3 s lie past 5 s, where the model's plates grow.
 constexpr int timesBetweenSteps[] { 130, 220, 370, 510, 730 };
 
 std::vector<ResponseKey> stepKeys()
@@ -378,8 +377,8 @@ TEST (PlateRendering, MakesTheSameBytesOnEveryRunAndOnEveryThread)
     EXPECT_TRUE (together[1] == alone);
 }
 
-// Asking for a longer time always gives a longer decay, however finely the time moves, and
-// the made response keeps within the bank's 5 % of the time asked.
+// Asking for a longer time always gives a longer decay, however finely the time moves (EMT
+// every 0.1 s from 1 to 8 s: 71 responses), and each keeps within the bank's 5 % of the time asked.
 TEST (PlateRendering, MakesAMidBandDecayThatGrowsWithTheTimeAsked)
 {
     const int plate = 2; // EMT

@@ -1,5 +1,6 @@
-// The rendered plates: decay times, spectral decay, cleanliness, stereo image, level, file
-// format, and the renderer's exactness and determinism.
+// The rendered plates and the responses the model makes between them: decay times, spectral
+// decay, cleanliness, stereo image, level, file format, and the renderer's exactness and
+// determinism.
 #include "ExpectedBank.h"
 #include "IrAnalysis.h"
 
@@ -10,15 +11,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace irtest;
 
 namespace
 {
+namespace catalogue = orvex::catalogue;
+using catalogue::ResponseKey;
+
 double dB (double ratio) { return 20.0 * std::log10 (ratio); }
 
 StereoWav loadBuilt (const ExpectedIr& ir)
@@ -26,15 +32,76 @@ StereoWav loadBuilt (const ExpectedIr& ir)
     return parseWav24 (readFileBytes (builtIrPath (ir.fileName)));
 }
 
-std::string testName (const ExpectedIr& ir)
+// Decay times between the steps, in hundredths of a second, whose made responses are held to
+// everything the recordings are; 5.1 and 7.3 s lie past 5 s, where the model's plates grow.
+constexpr int timesBetweenSteps[] { 130, 220, 370, 510, 730 };
+
+std::vector<ResponseKey> stepKeys()
+{
+    std::vector<ResponseKey> keys;
+    for (int plate = 0; plate < catalogue::numPlates; ++plate)
+        for (int time = 0; time < catalogue::numTimes; ++time)
+            keys.push_back (ResponseKey::ofStep (plate, time));
+    return keys;
+}
+
+std::vector<ResponseKey> keysBetweenSteps()
+{
+    std::vector<ResponseKey> keys;
+    for (int plate = 0; plate < catalogue::numPlates; ++plate)
+        for (int centiseconds : timesBetweenSteps)
+            keys.push_back ({ plate, centiseconds });
+    return keys;
+}
+
+const ExpectedIr& recordingOf (ResponseKey key)
+{
+    return expectedBank()[(size_t) catalogue::recordingIndex (key.plate, key.step())];
+}
+
+// A step's response as the build rendered it; any other as the plate model makes it.
+std::vector<std::uint8_t> responseBytes (ResponseKey key)
+{
+    return key.step() >= 0 ? readFileBytes (builtIrPath (recordingOf (key).fileName))
+                           : orvex::plate::renderResponse (key).wav;
+}
+
+// The length a response must have: a step's as the product defines it, any other by the rule
+// of the catalogue.
+int expectedFrames (ResponseKey key)
+{
+    return key.step() >= 0 ? recordingOf (key).frames : catalogue::responseFrames (key);
+}
+
+std::string keyName (ResponseKey key)
 {
     std::string name;
-    for (const char* c = ir.resourceName; *c != 0; ++c)
+    for (const char* c = catalogue::plateNames[(size_t) key.plate]; *c != 0; ++c)
         if (std::isalnum ((unsigned char) *c))
             name += *c;
-    return name;
+    return name + "_" + std::to_string (key.centiseconds) + "cs";
+}
+
+// Runs work (i) for i = 0 .. count - 1 on two threads.
+template <typename Work>
+void onTwoThreads (int count, Work&& work)
+{
+    std::atomic<int> next { 0 };
+    auto worker = [&]
+    {
+        for (int i = next++; i < count; i = next++)
+            work (i);
+    };
+    std::thread other (worker);
+    worker();
+    other.join();
 }
 } // namespace
+
+namespace orvex::catalogue
+{
+void PrintTo (const ResponseKey& key, std::ostream* os) { *os << plateNames[(size_t) key.plate] << " " << key.seconds() << " s"; }
+} // namespace orvex::catalogue
 
 // The catalogue names the bank's files as the product defines them, and the build renders
 // and embeds exactly those, in bank order.
@@ -61,9 +128,11 @@ TEST (Catalogue, NamesTheFilesTheBuildRenders)
 }
 
 //==============================================================================
-// What a listener hears in each file, measured once per file and shared by the tests below.
+// What a listener hears in a response, measured once per response and shared by the tests below.
 struct Figures
 {
+    StereoWav format; // the header's fields (samples dropped)
+    size_t bytes, frames;
     double midDecay, octaveDecays[7], onsetLevels[7]; // octaves 125 Hz .. 8 kHz
     Flutter flutter;
     TailSpectrum tail;
@@ -74,19 +143,21 @@ struct Figures
 
 constexpr double octaves[7] { 125.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0 };
 
-const Figures& figuresOf (int bankIndex)
+Figures measure (const std::vector<std::uint8_t>& bytes, double nominalSeconds)
 {
-    static std::map<int, Figures> cache;
-    if (auto found = cache.find (bankIndex); found != cache.end())
-        return found->second;
+    const auto wav = parseWav24 (bytes);
+    Figures f {};
+    f.format = wav;
+    f.format.left = f.format.right = {};
+    f.bytes = bytes.size();
+    f.frames = wav.left.size();
+    if (! wav.valid || wav.left.empty())
+        return f;
 
-    const auto& expected = expectedBank()[(size_t) bankIndex];
-    const auto wav = loadBuilt (expected);
     const double fs = wav.sampleRate;
     ImpulseResponseAnalysis analysis (wav.left, wav.right, fs);
     const auto onset = onsetIndex (wav.left, wav.right, fs);
 
-    Figures f {};
     for (int i = 0; i < 7; ++i)
     {
         f.octaveDecays[i] = analysis.bandDecay (octaves[i]);
@@ -94,7 +165,7 @@ const Figures& figuresOf (int bankIndex)
     }
     f.midDecay = 0.5 * (f.octaveDecays[2] + f.octaveDecays[3]);
     f.flutter = flutter (wav.left, wav.right, fs, onset);
-    f.tail = lateTailSpectrum (wav.left, wav.right, fs, onset, expected.nominalSeconds);
+    f.tail = lateTailSpectrum (wav.left, wav.right, fs, onset, nominalSeconds);
     f.echoDensityReach = echoDensityReach (wav.left, wav.right, fs, onset);
     f.correlation = analysis.correlation();
     for (int i = 0; i < 3; ++i)
@@ -129,42 +200,63 @@ const Figures& figuresOf (int bankIndex)
     }
     // The last full window before the fade-out.
     f.endBelowLoudestDb = envelope[envelope.size() - 2] - *std::max_element (envelope.begin(), envelope.end());
+    return f;
+}
 
-    return cache[bankIndex] = f;
+// The figures of the responses, in the order asked; those not measured yet are made and
+// measured on two threads.
+std::vector<Figures> figuresOf (const std::vector<ResponseKey>& keys)
+{
+    static std::map<int, Figures> cache;
+    std::vector<ResponseKey> missing;
+    for (const auto& key : keys)
+        if (cache.count (catalogue::responseIndex (key)) == 0)
+            missing.push_back (key);
+
+    std::vector<Figures> measured (missing.size());
+    onTwoThreads ((int) missing.size(), [&] (int i)
+    {
+        const auto key = missing[(size_t) i];
+        measured[(size_t) i] = measure (responseBytes (key), key.seconds());
+    });
+    for (size_t i = 0; i < missing.size(); ++i)
+        cache[catalogue::responseIndex (missing[i])] = measured[i];
+
+    std::vector<Figures> figures;
+    for (const auto& key : keys)
+        figures.push_back (cache.at (catalogue::responseIndex (key)));
+    return figures;
 }
 
 //==============================================================================
-// Every file of the bank, as the build rendered it.
-class EveryRenderedFile : public testing::TestWithParam<ExpectedIr>
+// Every response the bank plays: the steps as the build rendered them, and a few between the
+// steps as the model makes them; both are held to the same targets.
+class EveryResponse : public testing::TestWithParam<ResponseKey>
 {
 };
 
-TEST_P (EveryRenderedFile, HasTheFormatAndLengthOfTheBank)
+TEST_P (EveryResponse, HasTheFormatAndLengthOfTheBank)
 {
-    const auto& expected = GetParam();
-    const auto bytes = readFileBytes (builtIrPath (expected.fileName));
-    const auto wav = parseWav24 (bytes);
-    ASSERT_TRUE (wav.valid) << expected.fileName;
+    const auto key = GetParam();
+    const auto f = figuresOf ({ key })[0];
+    ASSERT_TRUE (f.format.valid);
 
-    EXPECT_EQ (wav.formatTag, 1);
-    EXPECT_EQ (wav.channels, 2);
-    EXPECT_EQ (wav.sampleRate, 48000);
-    EXPECT_EQ (wav.bitsPerSample, 24);
-    EXPECT_EQ (wav.blockAlign, 6);
-    ASSERT_EQ ((int) wav.left.size(), expected.frames);
-    EXPECT_EQ (bytes.size(), 44u + 6u * (size_t) expected.frames);
+    EXPECT_EQ (f.format.formatTag, 1);
+    EXPECT_EQ (f.format.channels, 2);
+    EXPECT_EQ (f.format.sampleRate, 48000);
+    EXPECT_EQ (f.format.bitsPerSample, 24);
+    EXPECT_EQ (f.format.blockAlign, 6);
+    ASSERT_EQ ((int) f.frames, expectedFrames (key));
+    EXPECT_EQ (f.bytes, 44u + 6u * (size_t) expectedFrames (key));
 }
 
-// The targets every file meets, one row per quality.
-TEST_P (EveryRenderedFile, SoundsLikeAPlateThatNeitherRingsNorFlutters)
+// The targets every response meets, one row per quality.
+TEST_P (EveryResponse, SoundsLikeAPlateThatNeitherRingsNorFlutters)
 {
-    const auto& expected = GetParam();
-    int index = 0;
-    while (std::string (expectedBank()[(size_t) index].fileName) != expected.fileName)
-        ++index;
-    const auto& f = figuresOf (index);
-    const double nominal = expected.nominalSeconds;
-
+    const auto key = GetParam();
+    const auto f = figuresOf ({ key })[0];
+    ASSERT_TRUE (f.format.valid);
+    const double nominal = key.seconds();
     // Decay: nominal at mid band (mean T30 of 500 Hz and 1 kHz), highs shorter, bass held.
     EXPECT_NEAR (f.midDecay / nominal, 1.0, 0.05);
     EXPECT_LT (f.octaveDecays[6], f.octaveDecays[4]) << "8 kHz against 2 kHz";
@@ -197,8 +289,10 @@ TEST_P (EveryRenderedFile, SoundsLikeAPlateThatNeitherRingsNorFlutters)
     EXPECT_LT (f.endBelowLoudestDb, -55.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Bank, EveryRenderedFile, testing::ValuesIn (expectedBank()),
-                          [] (const testing::TestParamInfo<ExpectedIr>& info) { return testName (info.param); });
+INSTANTIATE_TEST_SUITE_P (Bank, EveryResponse, testing::ValuesIn (stepKeys()),
+                          [] (const testing::TestParamInfo<ResponseKey>& info) { return keyName (info.param); });
+INSTANTIATE_TEST_SUITE_P (BetweenSteps, EveryResponse, testing::ValuesIn (keysBetweenSteps()),
+                          [] (const testing::TestParamInfo<ResponseKey>& info) { return keyName (info.param); });
 
 //==============================================================================
 // At every decay time each plate differs from every other one: by more than 10 % in the
@@ -210,26 +304,30 @@ class EveryDecayTime : public testing::TestWithParam<int>
 
 TEST_P (EveryDecayTime, HoldsFivePlatesThatStayDistinct)
 {
-    const int time = GetParam();
-    for (int a = 0; a < 5; ++a)
+    const int centiseconds = GetParam();
+    std::vector<ResponseKey> keys;
+    for (int plate = 0; plate < catalogue::numPlates; ++plate)
+        keys.push_back ({ plate, centiseconds });
+    const auto figures = figuresOf (keys);
+
+    for (size_t a = 0; a < keys.size(); ++a)
     {
-        for (int b = 0; b < a; ++b)
+        for (size_t b = 0; b < a; ++b)
         {
-            const auto& fa = figuresOf (a * 7 + time);
-            const auto& fb = figuresOf (b * 7 + time);
             int decayDifferences = 0, levelDifferences = 0;
             for (int i = 0; i < 7; ++i)
             {
-                decayDifferences += std::abs (fa.octaveDecays[i] / fb.octaveDecays[i] - 1.0) > 0.1 ? 1 : 0;
-                levelDifferences += std::abs (fa.onsetLevels[i] - fb.onsetLevels[i]) > 2.0 ? 1 : 0;
+                decayDifferences += std::abs (figures[a].octaveDecays[i] / figures[b].octaveDecays[i] - 1.0) > 0.1 ? 1 : 0;
+                levelDifferences += std::abs (figures[a].onsetLevels[i] - figures[b].onsetLevels[i]) > 2.0 ? 1 : 0;
             }
             EXPECT_TRUE (decayDifferences >= 2 || levelDifferences >= 2)
-                << expectedBank()[(size_t) (a * 7 + time)].fileName << " and " << expectedBank()[(size_t) (b * 7 + time)].fileName;
+                << keyName (keys[a]) << " and " << keyName (keys[b]);
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Bank, EveryDecayTime, testing::Range (0, 7));
+INSTANTIATE_TEST_SUITE_P (Bank, EveryDecayTime, testing::Values (100, 200, 250, 300, 400, 600, 800));
+INSTANTIATE_TEST_SUITE_P (BetweenSteps, EveryDecayTime, testing::ValuesIn (timesBetweenSteps));
 
 TEST (PlateTypes, AreDistinctPlatesNotCopiesOfOne)
 {
@@ -253,14 +351,54 @@ TEST (PlateTypes, AreDistinctPlatesNotCopiesOfOne)
 }
 
 //==============================================================================
-TEST (PlateRendering, IsTheSameBytesOnEveryRunAndMatchesTheBuild)
+// The model makes every step's response as the build rendered its recording, byte for byte:
+// a saved project sounds as it did whether its response comes from the bank or the model.
+TEST (PlateRendering, MakesEveryStepAsItsRecording)
 {
-    const auto& file = orvex::plate::bankFiles()[7]; // Drum 1 sec: the quickest to render
-    ASSERT_EQ (file.fileName, "Drum 1 sec.wav");
-    const auto first = orvex::plate::renderIr (file).wav;
-    const auto second = orvex::plate::renderIr (file).wav;
-    EXPECT_TRUE (first == second);
-    EXPECT_TRUE (first == readFileBytes (builtIrPath ("Drum 1 sec.wav")));
+    const auto keys = stepKeys();
+    std::vector<char> same (keys.size(), 0);
+    onTwoThreads ((int) keys.size(), [&] (int i)
+    {
+        const auto key = keys[(size_t) i];
+        same[(size_t) i] = orvex::plate::renderResponse (key).wav == responseBytes (key) ? 1 : 0;
+    });
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_TRUE (same[i]) << recordingOf (keys[i]).fileName;
+}
+
+TEST (PlateRendering, MakesTheSameBytesOnEveryRunAndOnEveryThread)
+{
+    const ResponseKey key { 1, 130 }; // Drum 1.3 s: between the steps, and quick to make
+    const auto alone = orvex::plate::renderResponse (key).wav;
+    std::vector<std::uint8_t> together[2];
+    onTwoThreads (2, [&] (int i) { together[i] = orvex::plate::renderResponse (key).wav; });
+    EXPECT_EQ ((int) alone.size(), 44 + 6 * catalogue::responseFrames (key));
+    EXPECT_TRUE (together[0] == alone);
+    EXPECT_TRUE (together[1] == alone);
+}
+
+// Asking for a longer time always gives a longer decay, however finely the time moves (EMT
+// every 0.1 s from 1 to 8 s: 71 responses), and each keeps within the bank's 5 % of the time asked.
+TEST (PlateRendering, MakesAMidBandDecayThatGrowsWithTheTimeAsked)
+{
+    const int plate = 2; // EMT
+    std::vector<int> grid;
+    for (int centiseconds = catalogue::shortestCentiseconds; centiseconds <= catalogue::longestCentiseconds; centiseconds += 10)
+        grid.push_back (centiseconds);
+
+    std::vector<double> midDecays (grid.size());
+    onTwoThreads ((int) grid.size(), [&] (int i)
+    {
+        const auto wav = parseWav24 (orvex::plate::renderResponse ({ plate, grid[(size_t) i] }).wav);
+        midDecays[(size_t) i] = ImpulseResponseAnalysis (wav.left, wav.right, wav.sampleRate).midBandDecay();
+    });
+
+    for (size_t i = 0; i < grid.size(); ++i)
+    {
+        EXPECT_NEAR (midDecays[i] / (grid[i] / 100.0), 1.0, 0.05) << grid[i] << " cs";
+        if (i > 0)
+            EXPECT_GT (midDecays[i], midDecays[i - 1]) << grid[i - 1] << " cs to " << grid[i] << " cs";
+    }
 }
 
 // The spectral renderer against the plain time-domain sum, including modes that stress it:

@@ -31,11 +31,27 @@ namespace
 // time, so that modes keep overlapping as their bandwidth shrinks.
 constexpr double leastModesPerHertz = 2.75;
 constexpr double densityGrowsFromSeconds = 5.0;
+
+// The decay time whose density a plate is built for. Past 5 s the density grows step by step: a
+// time between two steps gets the plate of the longer one. A plate of any other size would be a
+// new draw of the build's irregularities (they are drawn mode by mode in order), with its own
+// early echo pattern, and about one such draw in twenty is grainier at the onset than the bank
+// allows. So every time within a segment shares one plate, only damped differently, at least as
+// dense as its time needs.
+double densitySeconds (double nominalSeconds)
+{
+    if (nominalSeconds <= densityGrowsFromSeconds)
+        return nominalSeconds;
+    for (const auto& step : orvex::catalogue::decayTimes)
+        if (step.seconds >= nominalSeconds)
+            return step.seconds;
+    return nominalSeconds;
+}
 } // namespace
 
 PlateType plateForDecay (const PlateType& type, double nominalSeconds)
 {
-    const double wanted = leastModesPerHertz * std::max (1.0, nominalSeconds / densityGrowsFromSeconds);
+    const double wanted = leastModesPerHertz * std::max (1.0, densitySeconds (nominalSeconds) / densityGrowsFromSeconds);
     const double areaScale = std::max (1.0, wanted / modalDensity (type));
     PlateType scaled = type;
     scaled.width *= std::sqrt (areaScale);

@@ -44,7 +44,7 @@ const std::array<PlateType, numPlates>& plateTypes();
 // The plate that renders a decay setting: beyond a few seconds, modes of the physical plate
 // would stand apart (their bandwidth falls with the decay time, their spacing does not), so
 // long settings use a larger plate of the same build and proportions, whose modal density
-// grows with the decay time.
+// grows with the decay time, from one step of the bank's times to the next.
 PlateType plateForDecay (const PlateType& type, double nominalSeconds);
 
 // Modes per hertz of a plate where bending dominates: area / (2 sqrt (D / rho h)).

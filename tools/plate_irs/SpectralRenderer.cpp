@@ -18,6 +18,15 @@ constexpr double kaiserBeta = 14.0;
 constexpr double kernelTailLimit = 1.0e-6;  // kernel spectrum kept while above this, relative
 constexpr int seriesTerms = 12;
 
+// The two loops that take most of the time, built a second time for processors with 256-bit
+// vectors and chosen when the program loads. Wider vectors do the same IEEE operations on each
+// sample in the same order (AVX has no fused multiply-add to contract into, and no sum is
+// reordered), so the samples are the same bits whichever version runs.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define WIDE_VECTORS __attribute__ ((target_clones ("avx", "default")))
+#else
+#define WIDE_VECTORS
+#endif
 
 double besselI0 (double x)
 {
@@ -121,8 +130,8 @@ struct StereoSpectrum
 
 // Adds one mode's kernel-weighted spectrum to bins first .. first + count - 1 for offsets
 // d = dFirst .. dFirst + count - 1 (all arrays indexed by d + B).
-void spreadRun (StereoSpectrum& s, long first, int count, int dIndex, Complex base, Complex left, Complex right,
-                const double* __restrict rotRe, const double* __restrict rotIm, const double* __restrict kernel)
+WIDE_VECTORS void spreadRun (StereoSpectrum& s, long first, int count, int dIndex, Complex base, Complex left,
+                           Complex right, const double* __restrict rotRe, const double* __restrict rotIm, const double* __restrict kernel)
 {
     double* __restrict lre = s.leftRe.data() + first - dIndex;
     double* __restrict lim = s.leftIm.data() + first - dIndex;
@@ -148,7 +157,7 @@ void spreadRun (StereoSpectrum& s, long first, int count, int dIndex, Complex ba
 
 // Adds the exact sum of the modes to samples 0 .. count-1, a block of modes at a time so that
 // the per-mode recurrences run side by side.
-void sumHead (const std::vector<DampedMode>& modes, double sampleRate, int count, StereoSignal& out)
+WIDE_VECTORS void sumHead (const std::vector<DampedMode>& modes, double sampleRate, int count, StereoSignal& out)
 {
     constexpr size_t block = 64;
     for (size_t from = 0; from < modes.size(); from += block)

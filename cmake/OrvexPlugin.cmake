@@ -82,6 +82,8 @@ function(orvex_add_plugin)
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
         target_link_libraries(OrvexPlate PUBLIC mvec)
     endif()
+    # The plate model, so that a decay time between the bank's steps is rendered when chosen.
+    target_link_libraries(OrvexPlate PRIVATE orvex_plate_synth)
     orvex_use_patched_clients(OrvexPlate_VST3 OrvexPlate_LV2)
 
     if(NOT WIN32)

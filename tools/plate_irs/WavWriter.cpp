@@ -1,6 +1,7 @@
 #include "WavWriter.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace orvex::plate
 {
@@ -59,6 +60,9 @@ bool writeFileAtomically (const std::string& path, const std::vector<std::uint8_
         std::remove (temporary.c_str());
         return false;
     }
-    return std::rename (temporary.c_str(), path.c_str()) == 0;
+    // std::rename will not replace an existing file on Windows; the filesystem one does everywhere.
+    std::error_code error;
+    std::filesystem::rename (temporary, path, error);
+    return ! error;
 }
 } // namespace orvex::plate

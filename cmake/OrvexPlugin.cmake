@@ -73,7 +73,6 @@ function(orvex_add_plugin)
         PRIVATE
             juce::juce_audio_utils
             juce::juce_dsp
-            orvex_plate_synth
         PUBLIC
             PkgConfig::FFTW3F
             juce::juce_recommended_config_flags

@@ -22,6 +22,18 @@ struct ToolRun
     juce::String out, err;
 };
 
+// A 5 ms burst of noise, then silence, `length` samples at 48 kHz in all, written to `file`.
+juce::AudioBuffer<float> writeBurst (const juce::File& file, int length)
+{
+    juce::AudioBuffer<float> input (2, length);
+    input.clear();
+    const auto burst = TestAudio::noise (2, 240, 0.5f, 12);
+    for (int c = 0; c < 2; ++c)
+        input.copyFrom (c, 0, burst, c, 0, 240);
+    TestAudio::write (file, input, 48000.0, 32);
+    return input;
+}
+
 class RenderToolTest : public ::testing::Test
 {
 protected:
@@ -245,13 +257,7 @@ TEST_F (RenderToolTest, PresetFileOrNameIsLoadedAndSettingsApplyOnTop)
 
 TEST_F (RenderToolTest, ReverbTailIsKeptUntilItFallsBelowMinus90dB)
 {
-    // A 5 ms burst, then silence.
-    juce::AudioBuffer<float> input (2, 9600);
-    input.clear();
-    const auto burst = TestAudio::noise (2, 240, 0.5f, 12);
-    for (int c = 0; c < 2; ++c)
-        input.copyFrom (c, 0, burst, c, 0, 240);
-    TestAudio::write (work.getChildFile ("in.wav"), input, 48000.0, 32);
+    const auto input = writeBurst (work.getChildFile ("in.wav"), 9600);
 
     const auto result = run ({ "in.wav", "out.wav", "--set", "Mix=100%", "--float" });
 
@@ -267,12 +273,7 @@ TEST_F (RenderToolTest, ReverbTailIsKeptUntilItFallsBelowMinus90dB)
 // is longer than at the step below and shorter than at the step above.
 TEST_F (RenderToolTest, TimeBetweenStepsRendersADecayBetweenThem)
 {
-    juce::AudioBuffer<float> input (2, 4800);
-    input.clear();
-    const auto burst = TestAudio::noise (2, 240, 0.5f, 12);
-    for (int c = 0; c < 2; ++c)
-        input.copyFrom (c, 0, burst, c, 0, 240);
-    TestAudio::write (work.getChildFile ("in.wav"), input, 48000.0, 32);
+    writeBurst (work.getChildFile ("in.wav"), 4800);
 
     std::vector<int> lengths;
     for (const auto* time : { "Time=3s", "Time=3.35s", "Time=4 s" })

@@ -22,7 +22,17 @@ constexpr int seriesTerms = 12;
 // vectors and chosen when the program loads. Wider vectors do the same IEEE operations on each
 // sample in the same order (AVX has no fused multiply-add to contract into, and no sum is
 // reordered), so the samples are the same bits whichever version runs.
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+// (Not under ThreadSanitizer: the loader runs the choosing code, instrumented, before the
+// sanitizer's runtime is up.)
+#if defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define ORVEX_THREAD_SANITIZER 1
+ #endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+ #define ORVEX_THREAD_SANITIZER 1
+#endif
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__)) && ! defined(ORVEX_THREAD_SANITIZER)
 #define WIDE_VECTORS __attribute__ ((target_clones ("avx", "default")))
 #else
 #define WIDE_VECTORS

@@ -14,19 +14,28 @@ struct RestWatch
 
     std::uint64_t needed = 0, held = 0;
     float last = 0.0f;
+    bool fresh = true; // no value seen since prepare
 
-    void prepare (double sampleRate) noexcept { needed = static_cast<std::uint64_t> (restSeconds * sampleRate); }
+    void prepare (double sampleRate) noexcept
+    {
+        needed = static_cast<std::uint64_t> (restSeconds * sampleRate);
+        fresh = true;
+    }
 
     // The value before any audio: at rest at once.
     void settle (float value) noexcept
     {
         last = value;
         held = needed;
+        fresh = false;
     }
 
-    // At a block's start: whether the value has rested.
+    // At a block's start: whether the value has rested. The first value after prepare
+    // was there before audio: at rest.
     bool rests (float value) noexcept
     {
+        if (fresh)
+            settle (value);
         if (std::memcmp (&value, &last, sizeof value) != 0)
         {
             last = value;

@@ -54,9 +54,13 @@ void OrvexPlateProcessor::parameterChanged (const juce::String&, float)
 {
     // Hosts restore a project's state after preparing: its selection plays from the first
     // sample. Once audio runs, the engine's loader takes over (selections only coalesce there).
+    // A Time between the steps is left to the engine, which makes it once Time rests: a drag
+    // of the knob before audio starts would otherwise make every time it passes.
     const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (! restoringState && beforeFirstBlock() && messages != nullptr && messages->isThisTheMessageThread())
-        reverb->preload (currentValues());
+    const auto values = currentValues();
+    const bool onAStep = orvex::catalogue::stepAt (orvex::catalogue::decayCentiseconds (values[orvex::Parameter::time])) >= 0;
+    if (! restoringState && onAStep && beforeFirstBlock() && messages != nullptr && messages->isThisTheMessageThread())
+        reverb->preload (values);
 }
 
 const juce::String OrvexPlateProcessor::getName() const { return JucePlugin_Name; }

@@ -154,3 +154,16 @@ TEST (ContinuousDecay, MadeResponsesStayWithinTheirBoundButNeverThoseInUse)
     EXPECT_NE (bank.find (keys[0]), nullptr);
     bank.release (keys[0]);
 }
+
+TEST (ContinuousDecay, ADragBeforeAudioMakesNothingAndTheTimeItRestsOnPlaysOnceAudioRuns)
+{
+    // A rate no other test prepares at: its bank starts empty.
+    auto p = makePrepared (47000.0);
+    for (const double seconds : { 2.7, 3.1, 3.35 })
+        setParameter (*p, ParameterIds::time, (float) catalogue::decayPosition (seconds));
+    EXPECT_EQ (madeEntries (*core (*p).bank()), 0);
+
+    processSilence (*p, 4700 + 512); // offline, as the renderer: made once Time has rested
+    EXPECT_EQ (core (*p).selection(), (ResponseKey { 2, 335 }));
+    EXPECT_EQ (madeEntries (*core (*p).bank()), 1);
+}

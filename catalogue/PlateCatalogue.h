@@ -55,11 +55,26 @@ inline constexpr int recordingIndex (int plate, int time) { return plate * numTi
 // seconds = t_i (t_i+1 / t_i)^f at position i + f. It is continuous and rises monotonically,
 // and a move of the knob changes the time by the same proportion wherever it is within a
 // segment, as the ear hears decay times. Positions beyond the ends extend the end segments.
+// The lower step of the segment a position lies in (the end segments take those beyond).
+inline int segmentAt (double position)
+{
+    return (int) std::clamp (std::floor (position), 0.0, numTimes - 2.0);
+}
+
+// The lower step of the segment a decay time lies in (the end segments take those beyond).
+inline int segmentOf (double seconds)
+{
+    int i = 0;
+    while (i < numTimes - 2 && seconds > decayTimes[(size_t) i + 1].seconds)
+        ++i;
+    return i;
+}
+
 inline double decaySeconds (double position)
 {
     if (position == std::floor (position) && position >= 0.0 && position <= numTimes - 1)
         return decayTimes[(size_t) position].seconds;
-    const int i = (int) std::clamp (std::floor (position), 0.0, numTimes - 2.0);
+    const int i = segmentAt (position);
     const double low = decayTimes[(size_t) i].seconds, high = decayTimes[(size_t) i + 1].seconds;
     return low * std::pow (high / low, position - i);
 }
@@ -71,9 +86,7 @@ inline double decayPosition (double seconds)
     for (int i = 0; i < numTimes; ++i)
         if (seconds == decayTimes[(size_t) i].seconds)
             return i;
-    int i = 0;
-    while (i < numTimes - 2 && seconds > decayTimes[(size_t) i + 1].seconds)
-        ++i;
+    const int i = segmentOf (seconds);
     const double low = decayTimes[(size_t) i].seconds, high = decayTimes[(size_t) i + 1].seconds;
     return i + std::log (seconds / low) / std::log (high / low);
 }
@@ -92,11 +105,14 @@ inline int decayCentiseconds (double position)
     return std::clamp ((int) std::lround (seconds * 100.0), shortestCentiseconds, longestCentiseconds);
 }
 
+// A step's time in hundredths of a second.
+inline int stepCentiseconds (int step) { return (int) std::lround (decayTimes[(size_t) step].seconds * 100.0); }
+
 // The step whose time is `centiseconds`, or -1 between the steps.
 inline int stepAt (int centiseconds)
 {
     for (int i = 0; i < numTimes; ++i)
-        if (std::lround (decayTimes[(size_t) i].seconds * 100.0) == centiseconds)
+        if (stepCentiseconds (i) == centiseconds)
             return i;
     return -1;
 }
@@ -108,7 +124,7 @@ struct ResponseKey
     int plate = 0;
     int centiseconds = shortestCentiseconds;
 
-    static ResponseKey ofStep (int plate, int time) { return { plate, (int) std::lround (decayTimes[(size_t) time].seconds * 100.0) }; }
+    static ResponseKey ofStep (int plate, int time) { return { plate, stepCentiseconds (time) }; }
     double seconds() const { return centiseconds / 100.0; }
     int step() const { return stepAt (centiseconds); }
     bool operator== (const ResponseKey& other) const { return plate == other.plate && centiseconds == other.centiseconds; }
@@ -125,9 +141,7 @@ inline ResponseKey responseAt (int index) { return { index / numCentiseconds, sh
 inline int responseFrames (ResponseKey key)
 {
     const double seconds = key.seconds();
-    int i = 0;
-    while (i < numTimes - 2 && seconds > decayTimes[(size_t) i + 1].seconds)
-        ++i;
+    const int i = segmentOf (seconds);
     const double low = decayTimes[(size_t) i].seconds, high = decayTimes[(size_t) i + 1].seconds;
     const double f = std::clamp ((seconds - low) / (high - low), 0.0, 1.0);
     const auto& frames = recordingFrames[key.plate];

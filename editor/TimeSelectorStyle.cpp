@@ -22,7 +22,7 @@ std::array<float, catalogue::numTimes> timeLampLevels (double position)
         return levels;
     }
     const auto held = std::clamp (position, 0.0, (double) (catalogue::numTimes - 1));
-    const auto below = std::clamp ((int) std::floor (held), 0, catalogue::numTimes - 2);
+    const auto below = catalogue::segmentAt (held);
     const auto towardsAbove = (float) (held - below);
     levels[(size_t) below] = dimmest + (dimBrightest - dimmest) * (1.0f - towardsAbove);
     levels[(size_t) below + 1] = dimmest + (dimBrightest - dimmest) * towardsAbove;

@@ -477,6 +477,8 @@ private:
         float* __restrict hi = x + (h - k0); // bin H - k: real hi[-j], imaginary hi[H - j]
         const float* __restrict wRe = halfTurnRe.data() + k0;
         const float* __restrict wIm = halfTurnIm.data() + k0;
+        // lo and hi never meet (k < H/2 < H - k), which the compiler cannot see through one array.
+#pragma GCC ivdep
         for (std::ptrdiff_t j = 0; j < count; ++j)
         {
             const float zr = lo[j], zi = lo[half + j];
@@ -512,6 +514,7 @@ private:
         float* __restrict hi = x + (h - k0);
         const float* __restrict wRe = halfTurnRe.data() + k0;
         const float* __restrict wIm = halfTurnIm.data() + k0;
+#pragma GCC ivdep
         for (std::ptrdiff_t j = 0; j < count; ++j)
         {
             const float xr = lo[j], xi = lo[half + j];

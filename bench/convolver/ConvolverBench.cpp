@@ -479,8 +479,33 @@ void fftFigures()
         x[0] *= 1.0f / spectrumSize;
     }
     const double c1 = threadMicroseconds();
-    std::printf ("FFT<1024>: construction %.2f ms (first in process), %.3f ms (next); forward + inverse %.2f us\n\n",
+    std::printf ("FFT<1024>: construction %.2f ms (first in process), %.3f ms (next); forward + inverse %.2f us\n",
                  (t1 - t0) * 1e-3, (t2 - t1) * 1e-3, (c1 - c0) / pairs);
+
+    // The sliced transforms of the tails' larger groups, all their steps in a row: the
+    // least time of a few rounds, which is the work without the machine's interruptions.
+    for (const std::size_t points : { std::size_t { 8192 }, std::size_t { 32768 } })
+    {
+        const SlicedRealFFT fft (points);
+        SlicedRealFFT::Scratch scratch (fft);
+        AlignedFloats samples (points), spectrum (points);
+        for (std::size_t i = 0; i < points / 2; ++i)
+            samples[i] = static_cast<float> (i % 7) - 3.0f;
+        constexpr int perRound = 200;
+        double least = 1.0e30;
+        for (int round = 0; round < 7; ++round)
+        {
+            const double r0 = threadMicroseconds();
+            for (int i = 0; i < perRound; ++i)
+            {
+                fft.forward (samples.data(), points / 2, scratch, spectrum.data());
+                fft.inverse (spectrum.data(), scratch);
+            }
+            least = std::min (least, (threadMicroseconds() - r0) / perRound);
+        }
+        std::printf ("SlicedRealFFT(%zu): forward + inverse %.1f us\n", points, least);
+    }
+    std::printf ("\n");
 }
 } // namespace
 

@@ -139,7 +139,8 @@ public:
         // the memory is kept, which spares the time of bringing megabytes of fresh
         // memory into use; only the state goes back to silence and no kernel.
         const bool sameSizes = ! groups.empty() && first == firstPartition && largest == largestPartition
-                               && maxLength == maxKernelLength && kernels == kernelSource;
+                               && maxLength == maxKernelLength && kernels == kernelSource
+                               && preparedPerPass == perPass;
         first = firstPartition;
         largest = largestPartition;
         maxLength = maxKernelLength;
@@ -189,6 +190,14 @@ public:
     void setKernel (const KernelSpectra& spectra) noexcept;
 
     bool switching() const noexcept { return incoming.active || requested.pending; }
+
+    // Blocks whose sums one pass over each larger group's spectra serves (see
+    // Group::beginBlock), from 1 (every block reads them all itself) to mostPerPass;
+    // the output is the same to the bit. Each block more holds one more sum per group.
+    // Two by default: four saved a few per cent more time, within the machine's spread,
+    // for about 0.6 MB more per instance. Takes effect at the next prepare.
+    static constexpr std::size_t defaultPerPass = 2, mostPerPass = 4;
+    void setBlocksPerPass (std::size_t blocks) noexcept { perPass = std::clamp<std::size_t> (blocks, 1, mostPerPass); }
 
     std::size_t latency() const noexcept { return first - 1; }
     std::size_t maxKernelLength() const noexcept { return maxLength; }
@@ -304,8 +313,9 @@ private:
             previous.push_back (g->fft);
         groups.clear();
         for (const auto& part : partitionPlan (std::max<std::size_t> (1, maxLength), first, largest))
-            groups.push_back (std::make_unique<Group> (part, first, kernels));
+            groups.push_back (std::make_unique<Group> (part, first, kernels, perPass));
 
+        preparedPerPass = perPass;
         ring = 2 * largest;
         input = AlignedFloats (ring);
         output = AlignedFloats (ring);
@@ -355,7 +365,8 @@ private:
     // One step of a group's work for a block.
     enum class Work : std::uint8_t
     {
-        accumulate, // kernel set `set`, chunk `index` of the products (partition index / productChunks)
+        accumulate, // kernel set `set`, chunk `index` of the products (partition index / productChunks),
+                    // the spectrum `age` blocks older than the newest, into sum `target` (0: this block's)
         forward,    // forward transform step `index` of the completed block
         inverse,    // inverse transform step `index` of the sum for kernel set `set`
         emit        // overlap-add chunk `index` into the output
@@ -365,7 +376,9 @@ private:
     {
         Work work;
         std::uint8_t set;
+        std::uint8_t target;
         std::uint32_t index;
+        std::uint32_t age;
         double end; // cost of this and all earlier units of the block
     };
 
@@ -379,7 +392,7 @@ private:
 
     struct Group
     {
-        Group (const PartitionGroup& p, std::size_t firstPartition, Kernels source)
+        Group (const PartitionGroup& p, std::size_t firstPartition, Kernels source, std::size_t blocksPerPass)
             : part (p),
               immediate (p.size == firstPartition && p.offset == 0),
               fft (SlicedRealFFT::shared (2 * p.size)),
@@ -390,6 +403,8 @@ private:
               kernel { own[0].data(), own[1].data() },
               sum { AlignedFloats (2 * p.size), AlignedFloats (2 * p.size) },
               overlap { AlignedFloats (p.size), AlignedFloats (p.size) },
+              perPass (immediate || p.count < 2 ? 1 : blocksPerPass),
+              ahead (makeAhead (perPass - 1, 2 * p.size)),
               emitSteps (std::max<std::size_t> (1, p.size / 2048)),
               productChunks (std::max<std::size_t> (1, p.size / 2048)),
               // The larger groups skip the first group's block-end ticks (see step).
@@ -397,7 +412,22 @@ private:
         {
             assert (immediate || p.offset == 2 * p.size - firstPartition);
             // Both kernel sets, both transforms, every emission chunk.
-            units.reserve (2 * p.count * productChunks + 3 * fft->forwardSteps() + emitSteps + 4);
+            units.reserve ((perPass + 2) * p.count * productChunks + 3 * fft->forwardSteps() + emitSteps + 4);
+        }
+
+        static std::array<AlignedFloats, mostPerPass - 1> makeAhead (std::size_t count, std::size_t floats)
+        {
+            std::array<AlignedFloats, mostPerPass - 1> a;
+            for (std::size_t i = 0; i < count; ++i)
+                a[i] = AlignedFloats (floats);
+            return a;
+        }
+
+        void clearAhead() noexcept
+        {
+            for (auto& sums : ahead)
+                sums.clear();
+            aheadFor = noSet;
         }
 
         float* spectrum (AlignedFloats& a, std::size_t index) noexcept { return a.data() + 2 * part.size * index; }
@@ -411,6 +441,7 @@ private:
                 sum[s].clear();
                 overlap[s].clear();
             }
+            clearAhead();
         }
 
         // The work from sample `now` on, for silent history: the block in
@@ -419,6 +450,8 @@ private:
         {
             newest = 0;
             change = Change::none;
+            if (aheadFor != noSet)
+                clearAhead();
             // The last block end before now.
             const std::uint64_t lastEnd = now / part.size * part.size - 1;
             if (immediate)
@@ -459,27 +492,109 @@ private:
             units.clear();
             next = 0;
             double cost = 0.0;
-            auto add = [&] (Work w, std::size_t set, std::size_t index, double c)
+            auto add = [&] (Work w, std::size_t set, std::size_t index, double c, std::size_t target = 0,
+                            std::size_t age = 0)
             {
                 cost += c;
-                units.push_back ({ w, static_cast<std::uint8_t> (set), static_cast<std::uint32_t> (index), cost });
+                units.push_back ({ w, static_cast<std::uint8_t> (set), static_cast<std::uint8_t> (target),
+                                   static_cast<std::uint32_t> (index), static_cast<std::uint32_t> (age), cost });
             };
             const double productCost = 8.0 * static_cast<double> (part.size / productChunks);
             const double emitCost = 4.0 * static_cast<double> (part.size / emitSteps);
             const std::size_t sets = change == Change::crossing ? 2 : 1;
-
-            for (std::size_t s = 0; s < sets; ++s)
-                for (std::size_t i = productChunks; i < active[current ^ s] * productChunks; ++i)
-                    add (Work::accumulate, current ^ s, i, productCost);
-            pacedCost = cost;
-            for (std::size_t k = 0; k < fft->forwardSteps(); ++k)
-                add (Work::forward, 0, k, fft->forwardStepCost (k));
-            for (std::size_t s = 0; s < sets; ++s)
+            auto product = [&] (std::size_t set, std::size_t p, std::size_t chunk, std::size_t target, std::size_t age)
+            { add (Work::accumulate, set, p * productChunks + chunk, productCost, target, age); };
+            auto forward = [&]
             {
-                for (std::size_t i = 0; i < productChunks && active[current ^ s] > 0; ++i)
-                    add (Work::accumulate, current ^ s, i, productCost);
+                for (std::size_t k = 0; k < fft->forwardSteps(); ++k)
+                    add (Work::forward, 0, k, fft->forwardStepCost (k));
+            };
+            auto inverse = [&] (std::size_t set)
+            {
                 for (std::size_t k = 0; k < fft->inverseSteps(); ++k)
-                    add (Work::inverse, current ^ s, k, fft->inverseStepCost (k));
+                    add (Work::inverse, set, k, fft->inverseStepCost (k));
+            };
+
+            // The products of the larger groups stream their spectra from memory, every
+            // block all of them. So one block in every perPass reads each spectrum and
+            // each kernel partition once for its own sum and the next blocks' (every product
+            // whose spectrum is complete), chunk by chunk, so that what the next sums read
+            // was read just before; each of the following blocks adds the products with its
+            // own new spectrum to the sums begun. A bin sums its partitions from the oldest
+            // to the newest in every block, begun ahead or not, so the sums are the same to
+            // the bit either way (the first group keeps its own order: its products of older
+            // spectra run during the block before).
+            std::array<bool, 2> begun {};
+            if (aheadFor != noSet)
+            {
+                // Begun for the set in use (the old one, should a crossing have begun since);
+                // once a crossing has ended they are for a set no longer played.
+                if (aheadFor == current)
+                {
+                    // This block's sum, begun, takes the place of the last block's (emitted
+                    // and cleared), which goes to the end of the ones ahead.
+                    std::swap (sum[aheadFor], ahead[0]);
+                    for (std::size_t i = 0; i + 2 < perPass; ++i)
+                        std::swap (ahead[i], ahead[i + 1]);
+                    begun[aheadFor] = true;
+                    forward();
+                    const std::size_t left = perPass - 1 - ++aheadDone; // sums still begun after this block's
+                    for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
+                        for (std::size_t j = 0; j <= left; ++j)
+                            if (j < active[aheadFor])
+                                product (aheadFor, j, chunk, j, 0);
+                    inverse (aheadFor);
+                    if (left == 0)
+                        aheadFor = noSet;
+                }
+                else
+                {
+                    clearAhead();
+                }
+            }
+
+            if (! begun[current] && sets == 1 && perPass > 1 && active[current] > 1)
+            {
+                forward();
+                for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
+                {
+                    for (std::size_t p = active[current] - 1; p >= 1; --p)
+                        for (std::size_t j = 0; j <= std::min (p, perPass - 1); ++j)
+                            product (current, p, chunk, j, p - j);
+                    product (current, 0, chunk, 0, 0);
+                }
+                inverse (current);
+                aheadFor = current;
+                aheadDone = 0;
+            }
+            else
+            {
+                for (std::size_t s = 0; s < sets; ++s)
+                {
+                    const std::size_t set = current ^ s;
+                    if (begun[set])
+                        continue;
+                    if (immediate)
+                        for (std::size_t p = 1; p < active[set]; ++p)
+                            for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
+                                product (set, p, chunk, 0, p);
+                    else
+                        for (std::size_t p = active[set]; p-- > 1;)
+                            for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
+                                product (set, p, chunk, 0, p);
+                }
+                pacedCost = cost;
+                if (! begun[current] && ! begun[current ^ 1])
+                    forward();
+                for (std::size_t s = 0; s < sets; ++s)
+                {
+                    const std::size_t set = current ^ s;
+                    if (begun[set])
+                        continue;
+                    for (std::size_t chunk = 0; chunk < productChunks && active[set] > 0; ++chunk)
+                        product (set, 0, chunk, 0, 0);
+                    inverse (set);
+                }
             }
             for (std::size_t k = 0; k < emitSteps; ++k)
                 add (Work::emit, 0, k, emitCost * sets);
@@ -512,9 +627,9 @@ private:
                 {
                     const std::size_t p = u.index / productChunks, chunk = u.index % productChunks;
                     const std::size_t bins = part.size / productChunks;
-                    fft->multiplyAccumulate (spectrum (history, (newest + p) % part.count),
-                                             kernelSpectrum (u.set, p), sum[u.set].data(), scale, chunk * bins,
-                                             (chunk + 1) * bins);
+                    float* into = u.target == 0 ? sum[u.set].data() : ahead[u.target - 1].data();
+                    fft->multiplyAccumulate (spectrum (history, (newest + u.age) % part.count),
+                                             kernelSpectrum (u.set, p), into, scale, chunk * bins, (chunk + 1) * bins);
                     break;
                 }
                 case Work::forward:
@@ -592,6 +707,11 @@ private:
         std::array<std::size_t, 2> active {}; // partitions of each set that are not silent
         std::size_t current = 0;              // the set in use (the old one while crossing)
         std::array<AlignedFloats, 2> sum, overlap; // sum: spectra summed, then the block's result
+        const std::size_t perPass;            // blocks one pass serves (1: the first group, and groups of one partition)
+        std::array<AlignedFloats, mostPerPass - 1> ahead; // the next perPass - 1 blocks' sums, begun
+        static constexpr std::size_t noSet = 2;
+        std::size_t aheadFor = noSet;         // the kernel set whose next sums `ahead` holds, if any
+        std::size_t aheadDone = 0;            // blocks since the pass that began them
         const std::size_t emitSteps;
         const std::size_t productChunks;      // each product of spectra is split into this many units
         const std::size_t ticksPerBlock;
@@ -772,6 +892,7 @@ private:
     std::size_t first = 512, largest = 16384, maxLength = 0;
     Kernels kernels = Kernels::own;
     std::size_t spread = switchSpread, fade = fadeLength;
+    std::size_t perPass = defaultPerPass, preparedPerPass = 0;
     std::vector<std::unique_ptr<Group>> groups;
     std::size_t ring = 0;        // length of the input and output rings, 2L
     AlignedFloats input, output; // input samples by call; output sums by call, cleared once read

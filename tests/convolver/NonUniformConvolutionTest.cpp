@@ -354,6 +354,60 @@ TEST (NonUniformConvolution, SharedSpectraGiveWhatOwnTransformsGive)
     EXPECT_GT (SignalMeasure::rms (widened (b), b.size() - 1000), 0.01);
 }
 
+// A pass over the larger groups' spectra that begins the sums of the next blocks too
+// gives to the bit what each block's own pass gives: with every number of blocks per
+// pass, through switches (one handed in while another runs, one to a shorter kernel,
+// each landing somewhere else in the passes' cycle), a reset in the middle of a cycle,
+// and host blocks of uneven sizes.
+TEST (NonUniformConvolution, SumsBegunAheadGiveWhatEachBlocksOwnSumsGive)
+{
+    constexpr std::size_t maxLength = 150000, first = 1024, largest = 16384;
+    const std::vector<Signal> kernels { decayingNoise (140000, 51), decayingNoise (60000, 52), decayingNoise (150000, 53),
+                                        decayingNoise (120000, 54) };
+    const std::vector<std::size_t> switchAt { 0, 70000, 90000, 200000 };
+    constexpr std::size_t resetAt = 330000;
+    const Signal x = noise (420000, 55);
+    const std::vector<std::size_t> blocks { 64, 333, 4096, 1, 700 };
+
+    auto render = [&] (std::size_t perPass)
+    {
+        auto conv = std::make_unique<NonUniformConvolution>();
+        conv->setBlocksPerPass (perPass);
+        conv->prepare (maxLength, first, largest);
+        Signal y (x.size());
+        bool wasReset = false;
+        for (std::size_t t = 0, next = 0, b = 0; t < x.size(); ++b)
+        {
+            for (; next < switchAt.size() && switchAt[next] <= t; ++next)
+                conv->setKernel (kernels[next].data(), kernels[next].size());
+            if (! wasReset && t >= resetAt)
+            {
+                conv->reset();
+                wasReset = true;
+            }
+            std::size_t n = std::min (blocks[b % blocks.size()], x.size() - t);
+            for (const std::size_t event : { next < switchAt.size() ? switchAt[next] : x.size(), wasReset ? x.size() : resetAt })
+                if (event > t)
+                    n = std::min (n, event - t);
+            conv->process (x.data() + t, y.data() + t, n);
+            t += n;
+        }
+        EXPECT_FALSE (conv->switching());
+        return y;
+    };
+
+    const Signal own = render (1);
+    EXPECT_GT (SignalMeasure::rms (widened (own), own.size() - 1000), 0.01);
+    for (std::size_t perPass = 2; perPass <= NonUniformConvolution::mostPerPass; ++perPass)
+    {
+        const Signal y = render (perPass);
+        std::size_t differing = 0;
+        for (std::size_t t = 0; t < x.size(); ++t)
+            differing += y[t] != own[t];
+        EXPECT_EQ (differing, 0u) << perPass << " blocks per pass";
+    }
+}
+
 // Skipping silence it has long heard gives to the bit what processing that silence
 // gives: skips of any length, starting anywhere in the blocks, in host blocks of any size.
 TEST (NonUniformConvolution, SkippedSilenceGivesWhatProcessedSilenceGives)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace orvex
@@ -23,6 +24,20 @@ constexpr float wetTrim = 0.71f;
 float sanitised (float x) noexcept
 {
     return std::isfinite (x) ? std::clamp (x, -inputLimit, inputLimit) : 0.0f;
+}
+
+// Whether every sample is zero, of either sign: all the bits but the signs or'ed together,
+// a loop without an early way out, so that it vectorises.
+bool allZero (const float* x, int n) noexcept
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, x + i, sizeof b);
+        bits |= b << 1;
+    }
+    return bits == 0;
 }
 } // namespace
 
@@ -177,6 +192,16 @@ void ReverbEngine::process (float* left, float* right, int numSamples, const Par
     }
     applyTargets (values, timeRest.rests (values[Parameter::time]), waitForEntries);
     timeRest.advance (numSamples);
+
+    // Asleep, a block of exact zeros only moves the core on: one look over the host's
+    // buffers, instead of each chunk gathered, looked over and written back.
+    if (asleep && allZero (left, numSamples) && allZero (right, numSamples))
+    {
+        reverb.skip (numSamples);
+        std::fill_n (left, numSamples, 0.0f);
+        std::fill_n (right, numSamples, 0.0f);
+        return;
+    }
 
     const auto isZero = [] (const StereoSample& s) { return s.left == 0.0f && s.right == 0.0f; };
     std::array<StereoSample, chunkSize> chunk;

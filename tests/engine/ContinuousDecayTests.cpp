@@ -123,7 +123,9 @@ TEST (ContinuousDecay, InRealTimeASweepPlaysOnWithoutAGapOrAStepAndEndsOnTheRest
         }
         ASSERT_GT (peak, 0.0) << start;
         if (previous > 0.0)
+        {
             EXPECT_LT (std::abs (std::log (peak / previous)), std::log (1.5)) << "level jumps at " << start;
+        }
         EXPECT_LT (steepest, 1.2 * 2.0 * M_PI * 200.0 / 48000.0 * peak) << "step at " << start;
         previous = peak;
     }

@@ -286,6 +286,11 @@ void ImpulseResponseBank::releaseUnused()
 std::size_t ImpulseResponseBank::madeBytes() const
 {
     const std::scoped_lock hold (decoding);
+    return madeTotal();
+}
+
+std::size_t ImpulseResponseBank::madeTotal() const noexcept
+{
     std::size_t total = 0;
     for (auto bytes : entryBytes)
         total += bytes;
@@ -294,9 +299,7 @@ std::size_t ImpulseResponseBank::madeBytes() const
 
 void ImpulseResponseBank::keepMadeWithinBound()
 {
-    std::size_t total = 0;
-    for (auto bytes : entryBytes)
-        total += bytes;
+    std::size_t total = madeTotal();
     while (total > madeBound)
     {
         std::size_t oldest = numEntries;

@@ -38,11 +38,11 @@ struct Response
 // has held at sweepsBeforeRelease sweeps in a row (releaseUnused, which the loader calls
 // every few seconds: about half a minute) is freed, and made again if it is selected
 // again. The synthesised entries are also kept within a bound together (defaultMadeBytes,
-// about sixteen of 8 s at 48 kHz): beyond it,
-// those no one has held at the last sweep go at once, the longest unheld first (entries
-// made since, for an instance about to take them, and entries in use stay). An entry held is never freed: release takes the entry out of sight first and
-// frees it only if no one has acquired it meanwhile, and acquire counts itself before it
-// looks, so the two cannot miss each other.
+// about sixteen of 8 s at 48 kHz): beyond it, those no one has held at the last sweep go
+// at once, the longest unheld first (entries made since, for an instance about to take
+// them, and entries in use stay). An entry held is never freed: release takes the entry
+// out of sight first and frees it only if no one has acquired it meanwhile, and acquire
+// counts itself before it looks, so the two cannot miss each other.
 //
 // Threading: find(), acquire() and release() are lock-free and may be called from audio
 // threads; load() and releaseUnused() work under the bank's lock (a synthesis runs outside
@@ -112,6 +112,8 @@ private:
     const Response* makeEntry (ResponseKey key, std::unique_lock<std::mutex>& lock);
     // Under `decoding`: frees entry i if no one holds it (true), hiding it first.
     bool freeIfUnheld (std::size_t i);
+    // Under `decoding`: what the synthesised entries take.
+    std::size_t madeTotal() const noexcept;
     // Under `decoding`: frees unheld synthesised entries, longest unheld first, while
     // they take more than madeBound.
     void keepMadeWithinBound();

@@ -125,18 +125,19 @@ void ReverbCore::setTargets (const Targets& targets, bool mayWait) noexcept
         // the tails then switch on the same sample as ever); the audio thread asks the
         // loader, once per selection, and looks again every block.
         // (A sweep may free an entry no one holds between its load and its acquire.)
+        const int index = catalogue::responseIndex (key);
         const Response* entry = responses->acquire (key);
         while (entry == nullptr && mayWait && responses->load (key) != nullptr)
             entry = responses->acquire (key);
         if (entry != nullptr)
         {
             requestedIndex = -1;
-            hold (catalogue::responseIndex (key));
+            hold (index);
             select (key, *entry);
         }
-        else if (requestedIndex != catalogue::responseIndex (key))
+        else if (requestedIndex != index)
         {
-            requestedIndex = catalogue::responseIndex (key);
+            requestedIndex = index;
             loading.ask (key);
         }
     }
@@ -173,13 +174,13 @@ void ReverbCore::hold (int index) noexcept
     // Held once only: a second acquire of the same entry is given back at once.
     if (held[(std::size_t) index])
         responses->release (catalogue::responseAt (index));
-    holdsOthers = holdsOthers || (selectedKey.plate >= 0 && catalogue::responseIndex (selectedKey) != index);
+    holdsOthers = holdsOthers || (selectedIndex() >= 0 && selectedIndex() != index);
     held[(std::size_t) index] = true;
 }
 
 void ReverbCore::releaseOthers() noexcept
 {
-    releaseAllBut (selectedKey.plate >= 0 ? catalogue::responseIndex (selectedKey) : -1);
+    releaseAllBut (selectedIndex());
 }
 
 void ReverbCore::releaseAllBut (int keep) noexcept

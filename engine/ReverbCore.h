@@ -140,6 +140,8 @@ private:
     // them just after the samples, while the heads switch).
     bool tailsReady() const noexcept;
     void select (ResponseKey key, const Response& entry) noexcept;
+    // The selection's bank index, -1 before the first.
+    int selectedIndex() const noexcept { return selectedKey.plate >= 0 ? catalogue::responseIndex (selectedKey) : -1; }
     // The entries this core reads are held in the bank: the selected one, and while a
     // switch runs the ones it comes from; those are let go once it has ended.
     void hold (int index) noexcept;

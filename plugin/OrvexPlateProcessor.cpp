@@ -56,10 +56,12 @@ void OrvexPlateProcessor::parameterChanged (const juce::String&, float)
     // sample. Once audio runs, the engine's loader takes over (selections only coalesce there).
     // A Time between the steps is left to the engine, which makes it once Time rests: a drag
     // of the knob before audio starts would otherwise make every time it passes.
+    // (Hosts also call this from the audio thread, with automation: the cheap tests first.)
     const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (restoringState || ! beforeFirstBlock() || messages == nullptr || ! messages->isThisTheMessageThread())
+        return;
     const auto values = currentValues();
-    const bool onAStep = orvex::catalogue::stepAt (orvex::catalogue::decayCentiseconds (values[orvex::Parameter::time])) >= 0;
-    if (! restoringState && onAStep && beforeFirstBlock() && messages != nullptr && messages->isThisTheMessageThread())
+    if (orvex::catalogue::stepAt (orvex::catalogue::decayCentiseconds (values[orvex::Parameter::time])) >= 0)
         reverb->preload (values);
 }
 

@@ -100,13 +100,14 @@ private:
 // run in different calls: a large transform's work can be spread over many
 // short audio callbacks instead of landing in one.
 //
-// Up to 2 * maxRow points the transform is FFTW's real one, one step, plus a
-// step that repacks its output (or, inverse, its input). Above, the N real
-// samples are read as H = N/2 complex ones (even samples real, odd imaginary)
-// and their transform split four-step, H = R x M: each "row" step does one
+// The N real samples are read as H = N/2 complex ones (even samples real, odd
+// imaginary). Up to 2 * maxRow points, one "row" step transforms them whole
+// (FFTW's own real transforms, as planned without measuring, took up to twice
+// as long as its complex one of half the size with the pair steps below).
+// Above, their transform is split four-step, H = R x M: each row step does one
 // M-point transform over the complex samples taken R apart and multiplies it
 // by its twiddles; each "column" step does a chunk of the M R-point
-// transforms across the rows; each "pair" step separates a range of bins of
+// transforms across the rows. Each "pair" step separates a range of bins of
 // the complex transform into the two real halves' spectra and combines them
 // into the real spectrum. The inverse runs the same kinds of steps backwards:
 // pairs, rows, columns. Between column and pair steps the complex transform
@@ -164,18 +165,12 @@ public:
 
         AlignedFloats a (n + 2), b (n + 2);
         const std::lock_guard<std::mutex> lock (fftPlannerMutex());
-        if (rows == 1)
+        rowForward = fftwf_plan_dft_1d (static_cast<int> (rowLength), complex (a.data()), complex (b.data()),
+                                        FFTW_FORWARD, plannerFlags);
+        rowBackward = fftwf_plan_dft_1d (static_cast<int> (rowLength), complex (a.data()), complex (b.data()),
+                                         FFTW_BACKWARD, plannerFlags);
+        if (rows > 1)
         {
-            rowForward = fftwf_plan_dft_r2c_1d (static_cast<int> (n), a.data(), complex (b.data()), plannerFlags);
-            rowBackward = fftwf_plan_dft_c2r_1d (static_cast<int> (n), complex (a.data()), b.data(), plannerFlags);
-        }
-        else
-        {
-            rowForward = fftwf_plan_dft_1d (static_cast<int> (rowLength), complex (a.data()), complex (b.data()),
-                                            FFTW_FORWARD, plannerFlags);
-            rowBackward = fftwf_plan_dft_1d (static_cast<int> (rowLength), complex (a.data()), complex (b.data()),
-                                             FFTW_BACKWARD, plannerFlags);
-
             // Column k of the rows, transformed in place, lands in natural
             // order: bin k + M j at row j. (FFTW's split-array output is far
             // slower here, so the forward columns are separated afterwards.)
@@ -231,23 +226,19 @@ public:
     {
         explicit Scratch (const SlicedRealFFT& fft) : work (fft.n + 2), row (2 * fft.rowLength) {}
 
-        // R > 1: the row transforms, one after the other, then the columns'
-        // (N floats); R = 1: the spectrum in FFTW's r2c layout (N + 2).
+        // The row transforms, one after the other, then (R > 1) the columns' (N floats).
         AlignedFloats work;
         AlignedFloats row; // one row's input, gathered (R = 1: the whole input)
     };
 
     std::size_t size() const noexcept { return n; }
-    std::size_t forwardSteps() const noexcept { return rows == 1 ? 2 : rows + columnSteps + pairSteps; }
+    std::size_t forwardSteps() const noexcept { return rows + columnSteps + pairSteps; }
     std::size_t inverseSteps() const noexcept { return forwardSteps(); }
 
     // Rough cost of each step (floating-point operations), for spreading the
     // steps evenly over time.
     double forwardStepCost (std::size_t step) const noexcept
     {
-        if (rows == 1)
-            return step == 0 ? 2.5 * static_cast<double> (n) * std::log2 (static_cast<double> (n))
-                             : static_cast<double> (n);
         if (step < rows)
             return rowCost();
         if (step < rows + columnSteps)
@@ -274,25 +265,18 @@ public:
     void forwardStep (std::size_t step, const float* source, std::size_t valid, Scratch& s,
                       float* spectrum) const noexcept
     {
-        if (rows == 1)
+        if (step < rows)
         {
-            if (step == 0)
-            {
+            if (rows == 1)
                 copyClean (source, valid, s.row.data());
-                fftwf_execute_dft_r2c (rowForward, s.row.data(), complex (s.work.data()));
-            }
             else
-            {
-                unpackR2C (s.work.data(), spectrum);
-            }
-        }
-        else if (step < rows)
-        {
-            gatherSamples (step, source, valid, s.row.data());
+                gatherSamples (step, source, valid, s.row.data());
             float* out = s.work.data() + 2 * step * rowLength;
             fftwf_execute_dft (rowForward, complex (s.row.data()), complex (out));
             if (step > 0)
                 twiddle (out, step, 1.0f);
+            if (rows == 1)
+                deinterleave (out, spectrum, spectrum + h, h);
         }
         else if (step < rows + columnSteps)
         {
@@ -301,7 +285,7 @@ public:
             fftwf_execute_dft (columnForward, complex (columns + 2 * first), complex (columns + 2 * first));
             for (std::size_t j = 0; j < rows; ++j)
                 deinterleave (columns + 2 * (first + j * rowLength), spectrum + first + j * rowLength,
-                              spectrum + h + first + j * rowLength);
+                              spectrum + h + first + j * rowLength, columnsPerStep);
         }
         else
         {
@@ -314,14 +298,6 @@ public:
     // samples whose forward transform it is.
     void inverseStep (std::size_t step, float* data, Scratch& s) const noexcept
     {
-        if (rows == 1)
-        {
-            if (step == 0)
-                packC2R (data, s.work.data());
-            else
-                fftwf_execute_dft_c2r (rowBackward, complex (s.work.data()), data);
-            return;
-        }
         if (step < pairSteps)
         {
             combine (step, data);
@@ -331,7 +307,8 @@ public:
         if (step < rows)
         {
             gatherBins (step, data, data + h, s.row.data());
-            float* out = s.work.data() + 2 * step * rowLength;
+            // One row is the whole transform: the samples, in place of the spectrum.
+            float* out = rows == 1 ? data : s.work.data() + 2 * step * rowLength;
             fftwf_execute_dft (rowBackward, complex (s.row.data()), complex (out));
             if (step > 0)
                 twiddle (out, step, -1.0f);
@@ -392,18 +369,15 @@ private:
         std::fill (out + count, out + n, 0.0f);
     }
 
-    void deinterleave (const float* __restrict in, float* __restrict re, float* __restrict im) const noexcept
+    static void deinterleave (const float* __restrict in, float* __restrict re, float* __restrict im,
+                              std::size_t count) noexcept
     {
-        for (std::size_t k = 0; k < columnsPerStep; ++k)
+        for (std::size_t k = 0; k < count; ++k)
         {
             re[k] = in[2 * k];
             im[k] = in[2 * k + 1];
         }
     }
-
-    // FFTW's r2c output (bins 0 .. N/2 as pairs) -> packed; and back.
-    void unpackR2C (const float* bins, float* out) const noexcept { fftDetail::packSpectrum (bins, out, h); }
-    void packC2R (const float* in, float* bins) const noexcept { fftDetail::unpackSpectrum (in, bins, h); }
 
     // Row r of the complex samples: z[r + R m] = (x[2(r + R m)], x[2(r + R m) + 1]), zero from `valid` on.
     void gatherSamples (std::size_t r, const float* __restrict x, std::size_t valid, float* __restrict row) const noexcept

@@ -482,9 +482,9 @@ void fftFigures()
     std::printf ("FFT<1024>: construction %.2f ms (first in process), %.3f ms (next); forward + inverse %.2f us\n",
                  (t1 - t0) * 1e-3, (t2 - t1) * 1e-3, (c1 - c0) / pairs);
 
-    // The sliced transforms of the tails' larger groups, all their steps in a row: the
+    // The sliced transforms of the heads and every tail group, all their steps in a row: the
     // least time of a few rounds, which is the work without the machine's interruptions.
-    for (const std::size_t points : { std::size_t { 8192 }, std::size_t { 32768 } })
+    for (const std::size_t points : { std::size_t { 1024 }, std::size_t { 2048 }, std::size_t { 8192 }, std::size_t { 32768 } })
     {
         const SlicedRealFFT fft (points);
         SlicedRealFFT::Scratch scratch (fft);
@@ -503,7 +503,7 @@ void fftFigures()
             }
             least = std::min (least, (threadMicroseconds() - r0) / perRound);
         }
-        std::printf ("SlicedRealFFT(%zu): forward + inverse %.1f us\n", points, least);
+        std::printf ("SlicedRealFFT(%zu): forward + inverse %.2f us\n", points, least);
     }
     std::printf ("\n");
 }

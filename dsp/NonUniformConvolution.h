@@ -193,10 +193,11 @@ public:
 
     // Blocks whose sums one pass over each larger group's spectra serves (see
     // Group::beginBlock), from 1 (every block reads them all itself) to mostPerPass;
-    // the output is the same to the bit. Each block more holds one more sum per group.
-    // Two by default: four saved a few per cent more time, within the machine's spread,
-    // for about 0.6 MB more per instance. Takes effect at the next prepare.
-    static constexpr std::size_t defaultPerPass = 2, mostPerPass = 4;
+    // the output is the same to the bit. From three on, each block more holds one more
+    // sum per group (two borrow the sum of the set not played). Three by default: two
+    // took about 4 % more of the plug-in's time, four measured the same as three for
+    // another sum per group. Takes effect at the next prepare.
+    static constexpr std::size_t defaultPerPass = 3, mostPerPass = 4;
     void setBlocksPerPass (std::size_t blocks) noexcept { perPass = std::clamp<std::size_t> (blocks, 1, mostPerPass); }
 
     std::size_t latency() const noexcept { return first - 1; }
@@ -320,11 +321,16 @@ private:
         input = AlignedFloats (ring);
         output = AlignedFloats (ring);
 
-        std::size_t biggest = 0;
-        for (const auto& g : groups)
-            if (g->part.size > groups[biggest]->part.size)
-                biggest = static_cast<std::size_t> (&g - groups.data());
-        switchScratch = std::make_unique<SlicedRealFFT::Scratch> (*groups[biggest]->fft);
+        // Shared kernels come transformed: a switch then only counts their transforms.
+        switchScratch.reset();
+        if (kernels == Kernels::own)
+        {
+            std::size_t biggest = 0;
+            for (const auto& g : groups)
+                if (g->part.size > groups[biggest]->part.size)
+                    biggest = static_cast<std::size_t> (&g - groups.data());
+            switchScratch = std::make_unique<SlicedRealFFT::Scratch> (*groups[biggest]->fft);
+        }
     }
 
     // Silent history and output from sample `now` on.
@@ -404,7 +410,7 @@ private:
               sum { AlignedFloats (2 * p.size), AlignedFloats (2 * p.size) },
               overlap { AlignedFloats (p.size), AlignedFloats (p.size) },
               perPass (immediate || p.count < 2 ? 1 : blocksPerPass),
-              ahead (makeAhead (perPass - 1, 2 * p.size)),
+              ahead (makeAhead (perPass > 1 ? perPass - 2 : 0, 2 * p.size)),
               emitSteps (std::max<std::size_t> (1, p.size / 2048)),
               productChunks (std::max<std::size_t> (1, p.size / 2048)),
               // The larger groups skip the first group's block-end ticks (see step).
@@ -423,11 +429,24 @@ private:
             return a;
         }
 
+        // The sums begun are dropped (the blocks then make theirs in full, which gives the
+        // same bits) and the borrowed one is handed back.
         void clearAhead() noexcept
         {
             for (auto& sums : ahead)
                 sums.clear();
+            giveBack();
             aheadFor = noSet;
+        }
+
+        // While a pass's sums are ahead, the last of them lives in the sum of the set not
+        // played, which only a crossing uses, and none begins with sums ahead.
+        void borrow() noexcept { std::swap (ahead[perPass - 2], sum[current ^ 1]); }
+        void giveBack() noexcept
+        {
+            for (auto& s : sum)
+                if (perPass > 1 && s.data() == nullptr)
+                    std::swap (s, ahead[perPass - 2]);
         }
 
         float* spectrum (AlignedFloats& a, std::size_t index) noexcept { return a.data() + 2 * part.size * index; }
@@ -435,13 +454,13 @@ private:
 
         void clear() noexcept
         {
+            clearAhead();
             history.clear();
             for (std::size_t s = 0; s < 2; ++s)
             {
                 sum[s].clear();
                 overlap[s].clear();
             }
-            clearAhead();
         }
 
         // The work from sample `now` on, for silent history: the block in
@@ -478,6 +497,8 @@ private:
             }
             if (change == Change::ready && owner.predecessorHasBegun (*this))
             {
+                if (aheadFor != noSet)
+                    clearAhead();
                 change = Change::crossing;
                 // This block's new sum has no overlap before it: the fade
                 // starts with the next block's output, S samples later.
@@ -527,8 +548,8 @@ private:
             std::array<bool, 2> begun {};
             if (aheadFor != noSet)
             {
-                // Begun for the set in use (the old one, should a crossing have begun since);
-                // once a crossing has ended they are for a set no longer played.
+                // Begun for the set in use (a crossing drops them as it begins, and a reset
+                // that completes a switch clears them).
                 if (aheadFor == current)
                 {
                     // This block's sum, begun, takes the place of the last block's (emitted
@@ -545,7 +566,10 @@ private:
                                 product (aheadFor, j, chunk, j, 0);
                     inverse (aheadFor);
                     if (left == 0)
+                    {
                         aheadFor = noSet;
+                        giveBack();
+                    }
                 }
                 else
                 {
@@ -555,6 +579,7 @@ private:
 
             if (! begun[current] && sets == 1 && perPass > 1 && active[current] > 1)
             {
+                borrow();
                 forward();
                 for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
                 {
@@ -708,7 +733,7 @@ private:
         std::size_t current = 0;              // the set in use (the old one while crossing)
         std::array<AlignedFloats, 2> sum, overlap; // sum: spectra summed, then the block's result
         const std::size_t perPass;            // blocks one pass serves (1: the first group, and groups of one partition)
-        std::array<AlignedFloats, mostPerPass - 1> ahead; // the next perPass - 1 blocks' sums, begun
+        std::array<AlignedFloats, mostPerPass - 1> ahead; // the next perPass - 1 blocks' sums, begun (see borrow)
         static constexpr std::size_t noSet = 2;
         std::size_t aheadFor = noSet;         // the kernel set whose next sums `ahead` holds, if any
         std::size_t aheadDone = 0;            // blocks since the pass that began them

@@ -94,7 +94,7 @@ struct Delay
                 ring[(first + (std::size_t) i) & mask] = s[i];
 
             // The oldest tap of the run's first pair, and the stretch the run's taps cover.
-            const std::size_t oldest = (first - t.offset - 3) & mask;
+            const std::size_t oldest = (first - static_cast<std::size_t> (t.offset) - 3) & mask;
             if (oldest + (std::size_t) n + 3 <= ring.size())
             {
                 const StereoSample* p = ring.data() + oldest;
@@ -121,17 +121,32 @@ struct Delay
     void process (StereoSample* samples, const float* delays, int numSamples) noexcept
     {
         constexpr int run = 64;
-        std::array<Taps, run> runTaps;
+        // Each of a tap set's values in an array of its own, so that the loop working them
+        // out runs in vectors.
+        // (Limited in a loop of their own: in one loop with the rest, the compiler kept it scalar.)
+        alignas (16) std::array<int, run> offsets;
+        alignas (16) std::array<float, run> held, fractions, c1, c2, c3, c4;
         for (int start = 0; start < numSamples; start += run)
         {
             const int n = std::min (run, numSamples - start);
             for (int i = 0; i < n; ++i)
-                runTaps[(size_t) i] = tapsFor (limited (delays[start + i]));
+                held[(size_t) i] = limited (delays[start + i]);
+            for (int i = 0; i < n; ++i)
+            {
+                const Taps t = tapsFor (held[(size_t) i]);
+                offsets[(size_t) i] = t.offset;
+                fractions[(size_t) i] = t.fraction;
+                c1[(size_t) i] = t.c1;
+                c2[(size_t) i] = t.c2;
+                c3[(size_t) i] = t.c3;
+                c4[(size_t) i] = t.c4;
+            }
             for (int i = 0; i < n; ++i)
             {
                 newest = (newest + 1) & mask;
                 ring[newest] = samples[start + i];
-                samples[start + i] = read (runTaps[(size_t) i]);
+                const auto k = (size_t) i;
+                samples[start + i] = read ({ offsets[k], fractions[k], c1[k], c2[k], c3[k], c4[k] });
             }
         }
         if (numSamples > 0)
@@ -146,7 +161,7 @@ private:
     // Where the four taps lie and how they are weighed.
     struct Taps
     {
-        std::size_t offset = 0; // age of the first tap
+        int offset = 0;         // age of the first tap
         float fraction = 0.0f;  // position from the first tap, in [0, 2)
         float c1 = 1.0f, c2 = 0.0f, c3 = 0.0f, c4 = 0.0f;
     };
@@ -155,7 +170,11 @@ private:
     Taps taps;              // worked out once per delay: a delay that holds still costs only its reads
 
     // The request held inside [0, capacity]; written so that NaN gives 0 instead of indexing anywhere.
-    float limited (float request) const noexcept { return request > 0.0f ? std::min (request, capacity) : 0.0f; }
+    float limited (float request) const noexcept
+    {
+        const float r = request > 0.0f ? request : 0.0f;
+        return r < capacity ? r : capacity;
+    }
 
     // For a delay d >= 0 (so truncation is the floor).
     static Taps tapsFor (float d) noexcept
@@ -164,8 +183,10 @@ private:
         const float f = d - static_cast<float> (whole);
         const bool shift = whole >= 1;
         Taps t;
-        t.offset = static_cast<std::size_t> (shift ? whole - 1 : whole);
-        t.fraction = shift ? f + 1.0f : f;
+        t.offset = shift ? whole - 1 : whole;
+        // Adding 0 changes no f here (f is never -0), and with no add under a condition the
+        // loop that works out a run's taps runs in vectors.
+        t.fraction = f + (shift ? 1.0f : 0.0f);
         const float d1 = t.fraction - 1.f;
         const float d2 = t.fraction - 2.f;
         const float d3 = t.fraction - 3.f;
@@ -178,7 +199,7 @@ private:
 
     StereoSample read (const Taps& t) const noexcept
     {
-        const auto tap = [&] (std::size_t age) { return ring[(newest - t.offset - age) & mask]; };
+        const auto tap = [&] (std::size_t age) { return ring[(newest - static_cast<std::size_t> (t.offset) - age) & mask]; };
         return tap (0) * t.c1 + t.fraction * (tap (1) * t.c2 + tap (2) * t.c3 + tap (3) * t.c4);
     }
 };

@@ -231,11 +231,22 @@ void ReverbCore::process (StereoSample* samples, int numSamples) noexcept
     assert (numSamples <= maxBlock);
     silentSinceReset = false;
 
-    // The samples the core runs at, gathered; the others give silence.
+    // The samples the core runs at, gathered; the others give silence. At the host's rate
+    // that is every sample, in plain loops that run in vectors.
+    const bool everySample = coreRate.factor == 1;
     std::array<float, maxBlock> in[2], head[2], tail[2];
     std::array<int, maxBlock> at;
     std::size_t n = 0;
-    for (int i = 0; i < numSamples; ++i)
+    if (everySample)
+    {
+        n = static_cast<std::size_t> (numSamples);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            in[0][i] = samples[i].left;
+            in[1][i] = samples[i].right;
+        }
+    }
+    for (int i = 0; i < numSamples && ! everySample; ++i)
     {
         if (decimationCounter == 0)
         {
@@ -271,12 +282,13 @@ void ReverbCore::process (StereoSample* samples, int numSamples) noexcept
     for (std::size_t j = 0; j < n; ++j)
         late[j] = { tail[0][j], tail[1][j] };
     vibrato.process (late.data(), static_cast<int> (n));
-    for (std::size_t j = 0; j < n; ++j)
-    {
-        StereoSample core = late[j] + StereoSample { head[0][j], head[1][j] };
-        if (coreRate.gain != 1.0f)
-            core = core * coreRate.gain;
-        samples[at[j]] = core;
-    }
+    // (A gain of 1 leaves every sample as it is.)
+    const float gain = coreRate.gain;
+    if (everySample)
+        for (std::size_t j = 0; j < n; ++j)
+            samples[j] = { (late[j].left + head[0][j]) * gain, (late[j].right + head[1][j]) * gain };
+    else
+        for (std::size_t j = 0; j < n; ++j)
+            samples[at[j]] = { (late[j].left + head[0][j]) * gain, (late[j].right + head[1][j]) * gain };
 }
 } // namespace orvex

@@ -132,8 +132,8 @@ Signal uniformReference (const Signal& x, const Signal& h)
 std::vector<double> widened (const Signal& s) { return std::vector<double> (s.begin(), s.end()); }
 
 //==============================================================================
-// The sliced transform against FFT<N>, with row and column steps (N > 2048)
-// and without, and its inverse back to N times the samples.
+// The sliced transform against FFT<N>, with several rows and column steps
+// (N > 4096) and with one row, and its inverse back to N times the samples.
 template <std::size_t N>
 void checkSlicedAgainstFFT()
 {
@@ -357,15 +357,15 @@ TEST (NonUniformConvolution, SharedSpectraGiveWhatOwnTransformsGive)
 // A pass over the larger groups' spectra that begins the sums of the next blocks too
 // gives to the bit what each block's own pass gives: with every number of blocks per
 // pass, through switches (one handed in while another runs, one to a shorter kernel,
-// each landing somewhere else in the passes' cycle), a reset in the middle of a cycle,
-// and host blocks of uneven sizes.
+// each landing somewhere else in the passes' cycle), resets in the middle of a cycle (one
+// of them completing a switch at once), and host blocks of uneven sizes.
 TEST (NonUniformConvolution, SumsBegunAheadGiveWhatEachBlocksOwnSumsGive)
 {
     constexpr std::size_t maxLength = 150000, first = 1024, largest = 16384;
     const std::vector<Signal> kernels { decayingNoise (140000, 51), decayingNoise (60000, 52), decayingNoise (150000, 53),
                                         decayingNoise (120000, 54) };
     const std::vector<std::size_t> switchAt { 0, 70000, 90000, 200000 };
-    constexpr std::size_t resetAt = 330000;
+    const std::vector<std::size_t> resetAt { 230000, 330000 };
     const Signal x = noise (420000, 55);
     const std::vector<std::size_t> blocks { 64, 333, 4096, 1, 700 };
 
@@ -375,18 +375,18 @@ TEST (NonUniformConvolution, SumsBegunAheadGiveWhatEachBlocksOwnSumsGive)
         conv->setBlocksPerPass (perPass);
         conv->prepare (maxLength, first, largest);
         Signal y (x.size());
-        bool wasReset = false;
-        for (std::size_t t = 0, next = 0, b = 0; t < x.size(); ++b)
+        for (std::size_t t = 0, next = 0, nextReset = 0, b = 0; t < x.size(); ++b)
         {
             for (; next < switchAt.size() && switchAt[next] <= t; ++next)
                 conv->setKernel (kernels[next].data(), kernels[next].size());
-            if (! wasReset && t >= resetAt)
+            for (; nextReset < resetAt.size() && resetAt[nextReset] <= t; ++nextReset)
             {
+                EXPECT_EQ (conv->switching(), nextReset == 0);
                 conv->reset();
-                wasReset = true;
             }
             std::size_t n = std::min (blocks[b % blocks.size()], x.size() - t);
-            for (const std::size_t event : { next < switchAt.size() ? switchAt[next] : x.size(), wasReset ? x.size() : resetAt })
+            for (const std::size_t event : { next < switchAt.size() ? switchAt[next] : x.size(),
+                                             nextReset < resetAt.size() ? resetAt[nextReset] : x.size() })
                 if (event > t)
                     n = std::min (n, event - t);
             conv->process (x.data() + t, y.data() + t, n);

@@ -284,11 +284,13 @@ void ReverbCore::process (StereoSample* samples, int numSamples) noexcept
     vibrato.process (late.data(), static_cast<int> (n));
     // (A gain of 1 leaves every sample as it is.)
     const float gain = coreRate.gain;
+    const auto core = [&] (std::size_t j) -> StereoSample
+    { return { (late[j].left + head[0][j]) * gain, (late[j].right + head[1][j]) * gain }; };
     if (everySample)
         for (std::size_t j = 0; j < n; ++j)
-            samples[j] = { (late[j].left + head[0][j]) * gain, (late[j].right + head[1][j]) * gain };
+            samples[j] = core (j);
     else
         for (std::size_t j = 0; j < n; ++j)
-            samples[at[j]] = { (late[j].left + head[0][j]) * gain, (late[j].right + head[1][j]) * gain };
+            samples[at[j]] = core (j);
 }
 } // namespace orvex

@@ -545,39 +545,29 @@ private:
             // to the newest in every block, begun ahead or not, so the sums are the same to
             // the bit either way (the first group keeps its own order: its products of older
             // spectra run during the block before).
-            std::array<bool, 2> begun {};
             if (aheadFor != noSet)
             {
-                // Begun for the set in use (a crossing drops them as it begins, and a reset
-                // that completes a switch clears them).
-                if (aheadFor == current)
+                // Begun for the set in use: a crossing drops them as it begins, and a reset
+                // that completes a switch clears them.
+                assert (aheadFor == current);
+                // This block's sum, begun, takes the place of the last block's (emitted and
+                // cleared), which goes to the end of the ones ahead.
+                std::swap (sum[current], ahead[0]);
+                for (std::size_t i = 0; i + 2 < perPass; ++i)
+                    std::swap (ahead[i], ahead[i + 1]);
+                forward();
+                const std::size_t left = perPass - 1 - ++aheadDone; // sums still begun after this block's
+                for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
+                    for (std::size_t j = 0; j <= left && j < active[current]; ++j)
+                        product (current, j, chunk, j, 0);
+                inverse (current);
+                if (left == 0)
                 {
-                    // This block's sum, begun, takes the place of the last block's (emitted
-                    // and cleared), which goes to the end of the ones ahead.
-                    std::swap (sum[aheadFor], ahead[0]);
-                    for (std::size_t i = 0; i + 2 < perPass; ++i)
-                        std::swap (ahead[i], ahead[i + 1]);
-                    begun[aheadFor] = true;
-                    forward();
-                    const std::size_t left = perPass - 1 - ++aheadDone; // sums still begun after this block's
-                    for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
-                        for (std::size_t j = 0; j <= left; ++j)
-                            if (j < active[aheadFor])
-                                product (aheadFor, j, chunk, j, 0);
-                    inverse (aheadFor);
-                    if (left == 0)
-                    {
-                        aheadFor = noSet;
-                        giveBack();
-                    }
-                }
-                else
-                {
-                    clearAhead();
+                    aheadFor = noSet;
+                    giveBack();
                 }
             }
-
-            if (! begun[current] && sets == 1 && perPass > 1 && active[current] > 1)
+            else if (sets == 1 && perPass > 1 && active[current] > 1)
             {
                 borrow();
                 forward();
@@ -597,8 +587,6 @@ private:
                 for (std::size_t s = 0; s < sets; ++s)
                 {
                     const std::size_t set = current ^ s;
-                    if (begun[set])
-                        continue;
                     if (immediate)
                         for (std::size_t p = 1; p < active[set]; ++p)
                             for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
@@ -609,13 +597,10 @@ private:
                                 product (set, p, chunk, 0, p);
                 }
                 pacedCost = cost;
-                if (! begun[current] && ! begun[current ^ 1])
-                    forward();
+                forward();
                 for (std::size_t s = 0; s < sets; ++s)
                 {
                     const std::size_t set = current ^ s;
-                    if (begun[set])
-                        continue;
                     for (std::size_t chunk = 0; chunk < productChunks && active[set] > 0; ++chunk)
                         product (set, 0, chunk, 0, 0);
                     inverse (set);

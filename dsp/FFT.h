@@ -2,9 +2,14 @@
 
 #include <array>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+ #include <immintrin.h>
+#endif
 
 #include <fftw3.h>
 
@@ -100,9 +105,28 @@ inline void unpackSpectrum (const float* __restrict in, float* __restrict bins, 
     multiplyAccumulateBins (a, b, acc, half, 0, half, scale);
 }
 
+// The products one pass over the spectra makes together: acc[t] += a[t] * b[t] * scale
+// for t < count, bin by bin, so that an operand several of them share is read once while
+// it is in registers. Each sum gets the bits multiplyAccumulateBins would give it.
+struct Products
+{
+    static constexpr std::size_t most = 4;
+    std::array<const float*, most> a {}, b {};
+    std::array<float*, most> acc {};
+    std::size_t count = 0;
+};
+
+inline void multiplyAccumulateProductsBaseline (const Products& p, std::size_t half, std::size_t begin,
+                                                std::size_t end, float scale) noexcept
+{
+    for (std::size_t t = 0; t < p.count; ++t)
+        multiplyAccumulateBins (p.a[t], p.b[t], p.acc[t], half, begin, end, scale);
+}
+
 using MultiplyAccumulate = void (*) (const float*, const float*, float*, float) noexcept;
 using MultiplyAccumulateBins = void (*) (const float*, const float*, float*, std::size_t, std::size_t, std::size_t,
                                          float) noexcept;
+using MultiplyAccumulateProducts = void (*) (const Products&, std::size_t, std::size_t, std::size_t, float) noexcept;
 
 template <std::size_t Half>
 void multiplyAccumulateBaseline (const float* a, const float* b, float* acc, float scale) noexcept
@@ -124,11 +148,80 @@ template <std::size_t Half>
     multiplyAccumulateBody (a, b, acc, Half, scale);
 }
 
+// The products of multiplyAccumulateSpan, eight bins a vector, written out so that every
+// sum gets the operations the compiler gives multiplyAccumulateBinsAvx2's loop: the real
+// part a.re b.re - (a.im b.im) and the imaginary part a.re b.im + (a.im b.re) each with
+// one fused step, then scaled into the sum with another.
+template <std::size_t Count>
+[[gnu::target ("avx2,fma")]] inline void multiplyAccumulateSpansAvx2 (const Products& p, std::size_t half,
+                                                                      std::size_t begin, std::size_t end,
+                                                                      float scale) noexcept
+{
+    const __m256 s = _mm256_set1_ps (scale);
+    std::size_t k = begin;
+    for (; k + 8 <= end; k += 8)
+        for (std::size_t t = 0; t < Count; ++t)
+        {
+            const __m256 ar = _mm256_loadu_ps (p.a[t] + k), ai = _mm256_loadu_ps (p.a[t] + half + k);
+            const __m256 br = _mm256_loadu_ps (p.b[t] + k), bi = _mm256_loadu_ps (p.b[t] + half + k);
+            const __m256 re = _mm256_fmsub_ps (ar, br, _mm256_mul_ps (ai, bi));
+            const __m256 im = _mm256_fmadd_ps (ar, bi, _mm256_mul_ps (ai, br));
+            _mm256_storeu_ps (p.acc[t] + k, _mm256_fmadd_ps (re, s, _mm256_loadu_ps (p.acc[t] + k)));
+            _mm256_storeu_ps (p.acc[t] + half + k, _mm256_fmadd_ps (im, s, _mm256_loadu_ps (p.acc[t] + half + k)));
+        }
+    for (; k < end; ++k)
+        for (std::size_t t = 0; t < Count; ++t)
+        {
+            const float ar = p.a[t][k], ai = p.a[t][half + k], br = p.b[t][k], bi = p.b[t][half + k];
+            p.acc[t][k] = std::fma (std::fma (ar, br, -(ai * bi)), scale, p.acc[t][k]);
+            p.acc[t][half + k] = std::fma (std::fma (ar, bi, ai * br), scale, p.acc[t][half + k]);
+        }
+}
+
+template <std::size_t Count>
+[[gnu::target ("avx2,fma")]] inline void multiplyAccumulateCountAvx2 (const Products& p, std::size_t half,
+                                                                      std::size_t begin, std::size_t end,
+                                                                      float scale) noexcept
+{
+    // Slot 0 of each half holds a real bin (see multiplyAccumulateBins).
+    std::array<float, Products::most> dc {}, nyquist {};
+    for (std::size_t t = 0; t < Count; ++t)
+    {
+        dc[t] = std::fma (p.a[t][0] * p.b[t][0], scale, p.acc[t][0]);
+        nyquist[t] = std::fma (p.a[t][half] * p.b[t][half], scale, p.acc[t][half]);
+    }
+    multiplyAccumulateSpansAvx2<Count> (p, half, begin, end, scale);
+    for (std::size_t t = 0; t < Count && begin == 0; ++t)
+    {
+        p.acc[t][0] = dc[t];
+        p.acc[t][half] = nyquist[t];
+    }
+}
+
+[[gnu::target ("avx2,fma")]] inline void multiplyAccumulateProductsAvx2 (const Products& p, std::size_t half,
+                                                                         std::size_t begin, std::size_t end,
+                                                                         float scale) noexcept
+{
+    switch (p.count)
+    {
+        case 1: multiplyAccumulateCountAvx2<1> (p, half, begin, end, scale); break;
+        case 2: multiplyAccumulateCountAvx2<2> (p, half, begin, end, scale); break;
+        case 3: multiplyAccumulateCountAvx2<3> (p, half, begin, end, scale); break;
+        case 4: multiplyAccumulateCountAvx2<4> (p, half, begin, end, scale); break;
+        default: break;
+    }
+}
+
 [[gnu::target ("avx2,fma")]] inline void multiplyAccumulateBinsAvx2 (const float* a, const float* b, float* acc,
                                                                      std::size_t half, std::size_t begin,
                                                                      std::size_t end, float scale) noexcept
 {
-    multiplyAccumulateBins (a, b, acc, half, begin, end, scale);
+    Products p;
+    p.a[0] = a;
+    p.b[0] = b;
+    p.acc[0] = acc;
+    p.count = 1;
+    multiplyAccumulateCountAvx2<1> (p, half, begin, end, scale);
 }
 
 inline bool hasAvx2AndFma() noexcept
@@ -147,6 +240,11 @@ inline MultiplyAccumulateBins pickMultiplyAccumulateBins() noexcept
 {
     return hasAvx2AndFma() ? &multiplyAccumulateBinsAvx2 : &multiplyAccumulateBinsBaseline;
 }
+
+inline MultiplyAccumulateProducts pickMultiplyAccumulateProducts() noexcept
+{
+    return hasAvx2AndFma() ? &multiplyAccumulateProductsAvx2 : &multiplyAccumulateProductsBaseline;
+}
 #else
 template <std::size_t Half>
 MultiplyAccumulate pickMultiplyAccumulate() noexcept
@@ -157,6 +255,11 @@ MultiplyAccumulate pickMultiplyAccumulate() noexcept
 inline MultiplyAccumulateBins pickMultiplyAccumulateBins() noexcept
 {
     return &multiplyAccumulateBinsBaseline;
+}
+
+inline MultiplyAccumulateProducts pickMultiplyAccumulateProducts() noexcept
+{
+    return &multiplyAccumulateProductsBaseline;
 }
 #endif
 } // namespace fftDetail

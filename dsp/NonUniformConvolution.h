@@ -198,6 +198,7 @@ public:
     // took about 4 % more of the plug-in's time, four measured the same as three for
     // another sum per group. Takes effect at the next prepare.
     static constexpr std::size_t defaultPerPass = 3, mostPerPass = 4;
+    static_assert (mostPerPass <= fftDetail::Products::most);
     void setBlocksPerPass (std::size_t blocks) noexcept { perPass = std::clamp<std::size_t> (blocks, 1, mostPerPass); }
 
     std::size_t latency() const noexcept { return first - 1; }
@@ -373,6 +374,8 @@ private:
     {
         accumulate, // kernel set `set`, chunk `index` of the products (partition index / productChunks),
                     // the spectrum `age` blocks older than the newest, into sum `target` (0: this block's)
+        pass,       // the same for sums 0 .. `target` - 1 at once, sum t from the spectrum age - t
+        consume,    // chunk `index` of the newest spectrum times partition t into sum t, t < `target`
         forward,    // forward transform step `index` of the completed block
         inverse,    // inverse transform step `index` of the sum for kernel set `set`
         emit        // overlap-add chunk `index` into the output
@@ -450,6 +453,11 @@ private:
         }
 
         float* spectrum (AlignedFloats& a, std::size_t index) noexcept { return a.data() + 2 * part.size * index; }
+        // Sum `target` of kernel set `set`: 0 this block's, then the ones begun ahead.
+        float* sumFor (std::size_t set, std::size_t target) noexcept
+        {
+            return target == 0 ? sum[set].data() : ahead[target - 1].data();
+        }
         const float* kernelSpectrum (std::size_t set, std::size_t index) const noexcept { return kernel[set] + 2 * part.size * index; }
 
         void clear() noexcept
@@ -557,9 +565,9 @@ private:
                     std::swap (ahead[i], ahead[i + 1]);
                 forward();
                 const std::size_t left = perPass - 1 - ++aheadDone; // sums still begun after this block's
-                for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
-                    for (std::size_t j = 0; j <= left && j < active[current]; ++j)
-                        product (current, j, chunk, j, 0);
+                const std::size_t sums = std::min (left + 1, active[current]);
+                for (std::size_t chunk = 0; chunk < productChunks && sums > 0; ++chunk)
+                    add (Work::consume, current, chunk, productCost * static_cast<double> (sums), sums);
                 inverse (current);
                 if (left == 0)
                 {
@@ -574,8 +582,11 @@ private:
                 for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
                 {
                     for (std::size_t p = active[current] - 1; p >= 1; --p)
-                        for (std::size_t j = 0; j <= std::min (p, perPass - 1); ++j)
-                            product (current, p, chunk, j, p - j);
+                    {
+                        const std::size_t sums = std::min (p, perPass - 1) + 1;
+                        add (Work::pass, current, p * productChunks + chunk, productCost * static_cast<double> (sums),
+                             sums, p);
+                    }
                     product (current, 0, chunk, 0, 0);
                 }
                 inverse (current);
@@ -637,9 +648,25 @@ private:
                 {
                     const std::size_t p = u.index / productChunks, chunk = u.index % productChunks;
                     const std::size_t bins = part.size / productChunks;
-                    float* into = u.target == 0 ? sum[u.set].data() : ahead[u.target - 1].data();
                     fft->multiplyAccumulate (spectrum (history, (newest + u.age) % part.count),
-                                             kernelSpectrum (u.set, p), into, scale, chunk * bins, (chunk + 1) * bins);
+                                             kernelSpectrum (u.set, p), sumFor (u.set, u.target), scale, chunk * bins,
+                                             (chunk + 1) * bins);
+                    break;
+                }
+                case Work::pass:
+                case Work::consume:
+                {
+                    const bool pass = u.work == Work::pass;
+                    const std::size_t chunk = u.index % productChunks, bins = part.size / productChunks;
+                    fftDetail::Products products;
+                    products.count = u.target;
+                    for (std::size_t t = 0; t < products.count; ++t)
+                    {
+                        products.a[t] = spectrum (history, (newest + (pass ? u.age - t : 0)) % part.count);
+                        products.b[t] = kernelSpectrum (u.set, pass ? u.index / productChunks : t);
+                        products.acc[t] = sumFor (u.set, t);
+                    }
+                    fft->multiplyAccumulate (products, scale, chunk * bins, (chunk + 1) * bins);
                     break;
                 }
                 case Work::forward:

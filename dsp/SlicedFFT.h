@@ -341,6 +341,13 @@ public:
         accumulate (a, b, acc, h, begin, std::min (end, h), scale);
     }
 
+    // The same for several products over the same bins at once (fftDetail::Products).
+    void multiplyAccumulate (const fftDetail::Products& products, float scale, std::size_t begin,
+                             std::size_t end) const noexcept
+    {
+        accumulateProducts (products, h, begin, std::min (end, h), scale);
+    }
+
 private:
     static constexpr unsigned plannerFlags = FFTW_ESTIMATE; // as FFT<N>, for the same reason
     static constexpr std::size_t pairsPerStep = 1024;
@@ -513,6 +520,7 @@ private:
     AlignedFloats twiddleRe, twiddleIm;   // exp(-2 pi i r k / H) at [r M + k]
     AlignedFloats halfTurnRe, halfTurnIm; // exp(2 pi i k / N), k = 0 .. H/2
     fftDetail::MultiplyAccumulateBins accumulate = fftDetail::pickMultiplyAccumulateBins();
+    fftDetail::MultiplyAccumulateProducts accumulateProducts = fftDetail::pickMultiplyAccumulateProducts();
     fftwf_plan rowForward = nullptr, rowBackward = nullptr;
     fftwf_plan columnForward = nullptr, columnBackward = nullptr;
 };

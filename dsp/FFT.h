@@ -114,6 +114,7 @@ struct Products
     std::array<const float*, most> a {}, b {};
     std::array<float*, most> acc {};
     std::size_t count = 0;
+    bool oneSum = false; // every acc[t] is acc[0]: the products summed in the order of t
 };
 
 inline void multiplyAccumulateProductsBaseline (const Products& p, std::size_t half, std::size_t begin,
@@ -159,6 +160,22 @@ template <std::size_t Count>
 {
     const __m256 s = _mm256_set1_ps (scale);
     std::size_t k = begin;
+    if (p.oneSum)
+    {
+        for (; k + 8 <= end; k += 8)
+        {
+            __m256 sr = _mm256_loadu_ps (p.acc[0] + k), si = _mm256_loadu_ps (p.acc[0] + half + k);
+            for (std::size_t t = 0; t < Count; ++t)
+            {
+                const __m256 ar = _mm256_loadu_ps (p.a[t] + k), ai = _mm256_loadu_ps (p.a[t] + half + k);
+                const __m256 br = _mm256_loadu_ps (p.b[t] + k), bi = _mm256_loadu_ps (p.b[t] + half + k);
+                sr = _mm256_fmadd_ps (_mm256_fmsub_ps (ar, br, _mm256_mul_ps (ai, bi)), s, sr);
+                si = _mm256_fmadd_ps (_mm256_fmadd_ps (ar, bi, _mm256_mul_ps (ai, br)), s, si);
+            }
+            _mm256_storeu_ps (p.acc[0] + k, sr);
+            _mm256_storeu_ps (p.acc[0] + half + k, si);
+        }
+    }
     for (; k + 8 <= end; k += 8)
         for (std::size_t t = 0; t < Count; ++t)
         {
@@ -187,11 +204,12 @@ template <std::size_t Count>
     std::array<float, Products::most> dc {}, nyquist {};
     for (std::size_t t = 0; t < Count; ++t)
     {
-        dc[t] = std::fma (p.a[t][0] * p.b[t][0], scale, p.acc[t][0]);
-        nyquist[t] = std::fma (p.a[t][half] * p.b[t][half], scale, p.acc[t][half]);
+        const std::size_t into = p.oneSum ? 0 : t;
+        dc[into] = std::fma (p.a[t][0] * p.b[t][0], scale, p.oneSum && t > 0 ? dc[0] : p.acc[t][0]);
+        nyquist[into] = std::fma (p.a[t][half] * p.b[t][half], scale, p.oneSum && t > 0 ? nyquist[0] : p.acc[t][half]);
     }
     multiplyAccumulateSpansAvx2<Count> (p, half, begin, end, scale);
-    for (std::size_t t = 0; t < Count && begin == 0; ++t)
+    for (std::size_t t = 0; t < (p.oneSum ? 1 : Count) && begin == 0; ++t)
     {
         p.acc[t][0] = dc[t];
         p.acc[t][half] = nyquist[t];

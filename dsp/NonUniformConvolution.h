@@ -376,6 +376,8 @@ private:
                     // the spectrum `age` blocks older than the newest, into sum `target` (0: this block's)
         pass,       // the same for sums 0 .. `target` - 1 at once, sum t from the spectrum age - t
         consume,    // chunk `index` of the newest spectrum times partition t into sum t, t < `target`
+        several,    // `target` partitions from index / productChunks on, up (`age` 0) or down (1), each
+                    // times the spectrum as many blocks older as its own index, into this block's sum
         forward,    // forward transform step `index` of the completed block
         inverse,    // inverse transform step `index` of the sum for kernel set `set`
         emit        // overlap-add chunk `index` into the output
@@ -595,17 +597,23 @@ private:
             }
             else
             {
+                // Up to Products::most partitions a unit, each bin summed in registers.
+                auto several = [&] (std::size_t set, std::size_t first, std::size_t count, bool down)
+                {
+                    for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
+                        add (Work::several, set, first * productChunks + chunk, productCost * static_cast<double> (count),
+                             count, down ? 1 : 0);
+                };
+                constexpr std::size_t most = fftDetail::Products::most;
                 for (std::size_t s = 0; s < sets; ++s)
                 {
                     const std::size_t set = current ^ s;
                     if (immediate)
-                        for (std::size_t p = 1; p < active[set]; ++p)
-                            for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
-                                product (set, p, chunk, 0, p);
+                        for (std::size_t p = 1; p < active[set]; p += most)
+                            several (set, p, std::min (most, active[set] - p), false);
                     else
-                        for (std::size_t p = active[set]; p-- > 1;)
-                            for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
-                                product (set, p, chunk, 0, p);
+                        for (std::size_t p = active[set] - 1; p >= 1 && p < active[set]; p -= std::min (most, p))
+                            several (set, p, std::min (most, p), true);
                 }
                 pacedCost = cost;
                 forward();
@@ -655,16 +663,25 @@ private:
                 }
                 case Work::pass:
                 case Work::consume:
+                case Work::several:
                 {
-                    const bool pass = u.work == Work::pass;
                     const std::size_t chunk = u.index % productChunks, bins = part.size / productChunks;
+                    const std::size_t first = u.index / productChunks;
                     fftDetail::Products products;
                     products.count = u.target;
+                    products.oneSum = u.work == Work::several;
                     for (std::size_t t = 0; t < products.count; ++t)
                     {
-                        products.a[t] = spectrum (history, (newest + (pass ? u.age - t : 0)) % part.count);
-                        products.b[t] = kernelSpectrum (u.set, pass ? u.index / productChunks : t);
-                        products.acc[t] = sumFor (u.set, t);
+                        const std::size_t partition = u.work == Work::pass      ? first
+                                                      : u.work == Work::consume ? t
+                                                      : u.age == 0              ? first + t
+                                                                                : first - t;
+                        const std::size_t age = u.work == Work::pass      ? u.age - t
+                                                : u.work == Work::consume ? 0
+                                                                          : partition;
+                        products.a[t] = spectrum (history, (newest + age) % part.count);
+                        products.b[t] = kernelSpectrum (u.set, partition);
+                        products.acc[t] = sumFor (u.set, products.oneSum ? 0 : t);
                     }
                     fft->multiplyAccumulate (products, scale, chunk * bins, (chunk + 1) * bins);
                     break;

@@ -105,23 +105,24 @@ inline void unpackSpectrum (const float* __restrict in, float* __restrict bins, 
     multiplyAccumulateBins (a, b, acc, half, 0, half, scale);
 }
 
-// The products one pass over the spectra makes together: acc[t] += a[t] * b[t] * scale
-// for t < count, bin by bin, so that an operand several of them share is read once while
-// it is in registers. Each sum gets the bits multiplyAccumulateBins would give it.
+// Products a unit of a convolver's work makes together: acc[i % sums] += a[i] * b[i] * scale
+// for i < count, bin by bin, each sum's products in the order of i. The sums stay in
+// registers over their products, and what several products share is read while it is
+// still near. Each sum gets the bits multiplyAccumulateBins would give it, one product
+// after the other.
 struct Products
 {
-    static constexpr std::size_t most = 4;
+    static constexpr std::size_t most = 8, mostSums = 4;
     std::array<const float*, most> a {}, b {};
-    std::array<float*, most> acc {};
-    std::size_t count = 0;
-    bool oneSum = false; // every acc[t] is acc[0]: the products summed in the order of t
+    std::array<float*, mostSums> acc {};
+    std::size_t count = 0, sums = 1;
 };
 
 inline void multiplyAccumulateProductsBaseline (const Products& p, std::size_t half, std::size_t begin,
                                                 std::size_t end, float scale) noexcept
 {
-    for (std::size_t t = 0; t < p.count; ++t)
-        multiplyAccumulateBins (p.a[t], p.b[t], p.acc[t], half, begin, end, scale);
+    for (std::size_t i = 0; i < p.count; ++i)
+        multiplyAccumulateBins (p.a[i], p.b[i], p.acc[i % p.sums], half, begin, end, scale);
 }
 
 using MultiplyAccumulate = void (*) (const float*, const float*, float*, float) noexcept;
@@ -150,69 +151,69 @@ template <std::size_t Half>
 }
 
 // The products of multiplyAccumulateSpan, eight bins a vector, written out so that every
-// sum gets the operations the compiler gives multiplyAccumulateBinsAvx2's loop: the real
-// part a.re b.re - (a.im b.im) and the imaginary part a.re b.im + (a.im b.re) each with
-// one fused step, then scaled into the sum with another.
-template <std::size_t Count>
+// sum gets the operations the compiler gives multiplyAccumulateBinsBaseline's loop built
+// for AVX2: the real part a.re b.re - (a.im b.im) and the imaginary part a.re b.im +
+// (a.im b.re) each with one fused step, then scaled into the sum with another.
+template <std::size_t Count, std::size_t Sums>
 [[gnu::target ("avx2,fma")]] inline void multiplyAccumulateSpansAvx2 (const Products& p, std::size_t half,
                                                                       std::size_t begin, std::size_t end,
                                                                       float scale) noexcept
 {
     const __m256 s = _mm256_set1_ps (scale);
     std::size_t k = begin;
-    if (p.oneSum)
+    for (; k + 8 <= end; k += 8)
     {
-        for (; k + 8 <= end; k += 8)
+        __m256 re[Sums], im[Sums];
+        for (std::size_t j = 0; j < Sums; ++j)
         {
-            __m256 sr = _mm256_loadu_ps (p.acc[0] + k), si = _mm256_loadu_ps (p.acc[0] + half + k);
-            for (std::size_t t = 0; t < Count; ++t)
-            {
-                const __m256 ar = _mm256_loadu_ps (p.a[t] + k), ai = _mm256_loadu_ps (p.a[t] + half + k);
-                const __m256 br = _mm256_loadu_ps (p.b[t] + k), bi = _mm256_loadu_ps (p.b[t] + half + k);
-                sr = _mm256_fmadd_ps (_mm256_fmsub_ps (ar, br, _mm256_mul_ps (ai, bi)), s, sr);
-                si = _mm256_fmadd_ps (_mm256_fmadd_ps (ar, bi, _mm256_mul_ps (ai, br)), s, si);
-            }
-            _mm256_storeu_ps (p.acc[0] + k, sr);
-            _mm256_storeu_ps (p.acc[0] + half + k, si);
+            re[j] = _mm256_loadu_ps (p.acc[j] + k);
+            im[j] = _mm256_loadu_ps (p.acc[j] + half + k);
+        }
+        for (std::size_t i = 0; i < Count; ++i)
+        {
+            const __m256 ar = _mm256_loadu_ps (p.a[i] + k), ai = _mm256_loadu_ps (p.a[i] + half + k);
+            const __m256 br = _mm256_loadu_ps (p.b[i] + k), bi = _mm256_loadu_ps (p.b[i] + half + k);
+            re[i % Sums] = _mm256_fmadd_ps (_mm256_fmsub_ps (ar, br, _mm256_mul_ps (ai, bi)), s, re[i % Sums]);
+            im[i % Sums] = _mm256_fmadd_ps (_mm256_fmadd_ps (ar, bi, _mm256_mul_ps (ai, br)), s, im[i % Sums]);
+        }
+        for (std::size_t j = 0; j < Sums; ++j)
+        {
+            _mm256_storeu_ps (p.acc[j] + k, re[j]);
+            _mm256_storeu_ps (p.acc[j] + half + k, im[j]);
         }
     }
-    for (; k + 8 <= end; k += 8)
-        for (std::size_t t = 0; t < Count; ++t)
-        {
-            const __m256 ar = _mm256_loadu_ps (p.a[t] + k), ai = _mm256_loadu_ps (p.a[t] + half + k);
-            const __m256 br = _mm256_loadu_ps (p.b[t] + k), bi = _mm256_loadu_ps (p.b[t] + half + k);
-            const __m256 re = _mm256_fmsub_ps (ar, br, _mm256_mul_ps (ai, bi));
-            const __m256 im = _mm256_fmadd_ps (ar, bi, _mm256_mul_ps (ai, br));
-            _mm256_storeu_ps (p.acc[t] + k, _mm256_fmadd_ps (re, s, _mm256_loadu_ps (p.acc[t] + k)));
-            _mm256_storeu_ps (p.acc[t] + half + k, _mm256_fmadd_ps (im, s, _mm256_loadu_ps (p.acc[t] + half + k)));
-        }
     for (; k < end; ++k)
-        for (std::size_t t = 0; t < Count; ++t)
+        for (std::size_t i = 0; i < Count; ++i)
         {
-            const float ar = p.a[t][k], ai = p.a[t][half + k], br = p.b[t][k], bi = p.b[t][half + k];
-            p.acc[t][k] = std::fma (std::fma (ar, br, -(ai * bi)), scale, p.acc[t][k]);
-            p.acc[t][half + k] = std::fma (std::fma (ar, bi, ai * br), scale, p.acc[t][half + k]);
+            const float ar = p.a[i][k], ai = p.a[i][half + k], br = p.b[i][k], bi = p.b[i][half + k];
+            float* acc = p.acc[i % Sums];
+            acc[k] = std::fma (std::fma (ar, br, -(ai * bi)), scale, acc[k]);
+            acc[half + k] = std::fma (std::fma (ar, bi, ai * br), scale, acc[half + k]);
         }
 }
 
-template <std::size_t Count>
+template <std::size_t Count, std::size_t Sums>
 [[gnu::target ("avx2,fma")]] inline void multiplyAccumulateCountAvx2 (const Products& p, std::size_t half,
                                                                       std::size_t begin, std::size_t end,
                                                                       float scale) noexcept
 {
     // Slot 0 of each half holds a real bin (see multiplyAccumulateBins).
-    std::array<float, Products::most> dc {}, nyquist {};
-    for (std::size_t t = 0; t < Count; ++t)
+    float dc[Sums], nyquist[Sums];
+    for (std::size_t j = 0; j < Sums; ++j)
     {
-        const std::size_t into = p.oneSum ? 0 : t;
-        dc[into] = std::fma (p.a[t][0] * p.b[t][0], scale, p.oneSum && t > 0 ? dc[0] : p.acc[t][0]);
-        nyquist[into] = std::fma (p.a[t][half] * p.b[t][half], scale, p.oneSum && t > 0 ? nyquist[0] : p.acc[t][half]);
+        dc[j] = p.acc[j][0];
+        nyquist[j] = p.acc[j][half];
     }
-    multiplyAccumulateSpansAvx2<Count> (p, half, begin, end, scale);
-    for (std::size_t t = 0; t < (p.oneSum ? 1 : Count) && begin == 0; ++t)
+    for (std::size_t i = 0; i < Count; ++i)
     {
-        p.acc[t][0] = dc[t];
-        p.acc[t][half] = nyquist[t];
+        dc[i % Sums] = std::fma (p.a[i][0] * p.b[i][0], scale, dc[i % Sums]);
+        nyquist[i % Sums] = std::fma (p.a[i][half] * p.b[i][half], scale, nyquist[i % Sums]);
+    }
+    multiplyAccumulateSpansAvx2<Count, Sums> (p, half, begin, end, scale);
+    for (std::size_t j = 0; j < Sums && begin == 0; ++j)
+    {
+        p.acc[j][0] = dc[j];
+        p.acc[j][half] = nyquist[j];
     }
 }
 
@@ -220,13 +221,21 @@ template <std::size_t Count>
                                                                          std::size_t begin, std::size_t end,
                                                                          float scale) noexcept
 {
-    switch (p.count)
+    // The shapes the convolver's units take: one sum over up to four partitions, and up
+    // to four sums over one or two partitions each.
+    switch (p.sums * 16 + p.count)
     {
-        case 1: multiplyAccumulateCountAvx2<1> (p, half, begin, end, scale); break;
-        case 2: multiplyAccumulateCountAvx2<2> (p, half, begin, end, scale); break;
-        case 3: multiplyAccumulateCountAvx2<3> (p, half, begin, end, scale); break;
-        case 4: multiplyAccumulateCountAvx2<4> (p, half, begin, end, scale); break;
-        default: break;
+        case 17: multiplyAccumulateCountAvx2<1, 1> (p, half, begin, end, scale); break;
+        case 18: multiplyAccumulateCountAvx2<2, 1> (p, half, begin, end, scale); break;
+        case 19: multiplyAccumulateCountAvx2<3, 1> (p, half, begin, end, scale); break;
+        case 20: multiplyAccumulateCountAvx2<4, 1> (p, half, begin, end, scale); break;
+        case 34: multiplyAccumulateCountAvx2<2, 2> (p, half, begin, end, scale); break;
+        case 36: multiplyAccumulateCountAvx2<4, 2> (p, half, begin, end, scale); break;
+        case 51: multiplyAccumulateCountAvx2<3, 3> (p, half, begin, end, scale); break;
+        case 54: multiplyAccumulateCountAvx2<6, 3> (p, half, begin, end, scale); break;
+        case 68: multiplyAccumulateCountAvx2<4, 4> (p, half, begin, end, scale); break;
+        case 72: multiplyAccumulateCountAvx2<8, 4> (p, half, begin, end, scale); break;
+        default: multiplyAccumulateProductsBaseline (p, half, begin, end, scale); break;
     }
 }
 
@@ -239,7 +248,7 @@ template <std::size_t Count>
     p.b[0] = b;
     p.acc[0] = acc;
     p.count = 1;
-    multiplyAccumulateCountAvx2<1> (p, half, begin, end, scale);
+    multiplyAccumulateCountAvx2<1, 1> (p, half, begin, end, scale);
 }
 
 inline bool hasAvx2AndFma() noexcept

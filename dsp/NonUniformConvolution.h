@@ -198,7 +198,7 @@ public:
     // took about 4 % more of the plug-in's time, four measured the same as three for
     // another sum per group. Takes effect at the next prepare.
     static constexpr std::size_t defaultPerPass = 3, mostPerPass = 4;
-    static_assert (mostPerPass <= fftDetail::Products::most);
+    static_assert (2 * mostPerPass <= fftDetail::Products::most && mostPerPass <= fftDetail::Products::mostSums);
     void setBlocksPerPass (std::size_t blocks) noexcept { perPass = std::clamp<std::size_t> (blocks, 1, mostPerPass); }
 
     std::size_t latency() const noexcept { return first - 1; }
@@ -374,10 +374,11 @@ private:
     {
         accumulate, // kernel set `set`, chunk `index` of the products (partition index / productChunks),
                     // the spectrum `age` blocks older than the newest, into sum `target` (0: this block's)
-        pass,       // the same for sums 0 .. `target` - 1 at once, sum t from the spectrum age - t
+        pass,       // the same for sums t < `target` at once and `partitions` partitions down from
+                    // index / productChunks: partition p - m times the spectrum age - m - t, into sum t
         consume,    // chunk `index` of the newest spectrum times partition t into sum t, t < `target`
-        several,    // `target` partitions from index / productChunks on, up (`age` 0) or down (1), each
-                    // times the spectrum as many blocks older as its own index, into this block's sum
+        several,    // `partitions` partitions from index / productChunks on, up (`age` 0) or down (1),
+                    // each times the spectrum as many blocks older as its own index, into this block's sum
         forward,    // forward transform step `index` of the completed block
         inverse,    // inverse transform step `index` of the sum for kernel set `set`
         emit        // overlap-add chunk `index` into the output
@@ -388,6 +389,7 @@ private:
         Work work;
         std::uint8_t set;
         std::uint8_t target;
+        std::uint8_t partitions;
         std::uint32_t index;
         std::uint32_t age;
         double end; // cost of this and all earlier units of the block
@@ -524,11 +526,12 @@ private:
             next = 0;
             double cost = 0.0;
             auto add = [&] (Work w, std::size_t set, std::size_t index, double c, std::size_t target = 0,
-                            std::size_t age = 0)
+                            std::size_t age = 0, std::size_t partitions = 1)
             {
                 cost += c;
                 units.push_back ({ w, static_cast<std::uint8_t> (set), static_cast<std::uint8_t> (target),
-                                   static_cast<std::uint32_t> (index), static_cast<std::uint32_t> (age), cost });
+                                   static_cast<std::uint8_t> (partitions), static_cast<std::uint32_t> (index),
+                                   static_cast<std::uint32_t> (age), cost });
             };
             const double productCost = 8.0 * static_cast<double> (part.size / productChunks);
             const double emitCost = 4.0 * static_cast<double> (part.size / emitSteps);
@@ -581,13 +584,18 @@ private:
             {
                 borrow();
                 forward();
+                // Two partitions a unit where both serve the same sums: the sums then go to
+                // memory and back once for both.
+                const auto sumsFor = [&] (std::size_t p) { return std::min (p, perPass - 1) + 1; };
                 for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
                 {
-                    for (std::size_t p = active[current] - 1; p >= 1; --p)
+                    for (std::size_t p = active[current] - 1; p >= 1;)
                     {
-                        const std::size_t sums = std::min (p, perPass - 1) + 1;
-                        add (Work::pass, current, p * productChunks + chunk, productCost * static_cast<double> (sums),
-                             sums, p);
+                        const std::size_t sums = sumsFor (p);
+                        const std::size_t two = p >= 2 && sumsFor (p - 1) == sums ? 2 : 1;
+                        add (Work::pass, current, p * productChunks + chunk,
+                             productCost * static_cast<double> (sums * two), sums, p, two);
+                        p -= two;
                     }
                     product (current, 0, chunk, 0, 0);
                 }
@@ -597,14 +605,14 @@ private:
             }
             else
             {
-                // Up to Products::most partitions a unit, each bin summed in registers.
+                // Up to four partitions a unit, each bin summed in registers.
                 auto several = [&] (std::size_t set, std::size_t first, std::size_t count, bool down)
                 {
                     for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
                         add (Work::several, set, first * productChunks + chunk, productCost * static_cast<double> (count),
-                             count, down ? 1 : 0);
+                             0, down ? 1 : 0, count);
                 };
-                constexpr std::size_t most = fftDetail::Products::most;
+                constexpr std::size_t most = 4;
                 for (std::size_t s = 0; s < sets; ++s)
                 {
                     const std::size_t set = current ^ s;
@@ -667,21 +675,24 @@ private:
                 {
                     const std::size_t chunk = u.index % productChunks, bins = part.size / productChunks;
                     const std::size_t first = u.index / productChunks;
+                    // Product i = m sums + t: partition m of the unit into sum t.
                     fftDetail::Products products;
-                    products.count = u.target;
-                    products.oneSum = u.work == Work::several;
-                    for (std::size_t t = 0; t < products.count; ++t)
+                    products.sums = u.work == Work::several ? 1 : u.target;
+                    products.count = products.sums * u.partitions;
+                    for (std::size_t t = 0; t < products.sums; ++t)
+                        products.acc[t] = sumFor (u.set, t);
+                    for (std::size_t i = 0; i < products.count; ++i)
                     {
-                        const std::size_t partition = u.work == Work::pass      ? first
+                        const std::size_t m = i / products.sums, t = i % products.sums;
+                        const std::size_t partition = u.work == Work::pass      ? first - m
                                                       : u.work == Work::consume ? t
-                                                      : u.age == 0              ? first + t
-                                                                                : first - t;
-                        const std::size_t age = u.work == Work::pass      ? u.age - t
+                                                      : u.age == 0              ? first + m
+                                                                                : first - m;
+                        const std::size_t age = u.work == Work::pass      ? u.age - m - t
                                                 : u.work == Work::consume ? 0
                                                                           : partition;
-                        products.a[t] = spectrum (history, (newest + age) % part.count);
-                        products.b[t] = kernelSpectrum (u.set, partition);
-                        products.acc[t] = sumFor (u.set, products.oneSum ? 0 : t);
+                        products.a[i] = spectrum (history, (newest + age) % part.count);
+                        products.b[i] = kernelSpectrum (u.set, partition);
                     }
                     fft->multiplyAccumulate (products, scale, chunk * bins, (chunk + 1) * bins);
                     break;

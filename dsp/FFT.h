@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -115,12 +116,19 @@ struct Products
     static constexpr std::size_t most = 8, mostSums = 4;
     std::array<const float*, most> a {}, b {};
     std::array<float*, mostSums> acc {};
+    std::array<bool, mostSums> fresh {}; // the sum's bins read as zero: its products start from zero
     std::size_t count = 0, sums = 1;
 };
 
 inline void multiplyAccumulateProductsBaseline (const Products& p, std::size_t half, std::size_t begin,
                                                 std::size_t end, float scale) noexcept
 {
+    for (std::size_t j = 0; j < p.sums; ++j)
+        if (p.fresh[j])
+        {
+            std::fill (p.acc[j] + begin, p.acc[j] + end, 0.0f);
+            std::fill (p.acc[j] + half + begin, p.acc[j] + half + end, 0.0f);
+        }
     for (std::size_t i = 0; i < p.count; ++i)
         multiplyAccumulateBins (p.a[i], p.b[i], p.acc[i % p.sums], half, begin, end, scale);
 }
@@ -166,8 +174,8 @@ template <std::size_t Count, std::size_t Sums>
         __m256 re[Sums], im[Sums];
         for (std::size_t j = 0; j < Sums; ++j)
         {
-            re[j] = _mm256_loadu_ps (p.acc[j] + k);
-            im[j] = _mm256_loadu_ps (p.acc[j] + half + k);
+            re[j] = p.fresh[j] ? _mm256_setzero_ps() : _mm256_loadu_ps (p.acc[j] + k);
+            im[j] = p.fresh[j] ? _mm256_setzero_ps() : _mm256_loadu_ps (p.acc[j] + half + k);
         }
         for (std::size_t i = 0; i < Count; ++i)
         {
@@ -182,6 +190,12 @@ template <std::size_t Count, std::size_t Sums>
             _mm256_storeu_ps (p.acc[j] + half + k, im[j]);
         }
     }
+    for (std::size_t j = 0; j < Sums; ++j)
+        if (p.fresh[j])
+        {
+            std::fill (p.acc[j] + k, p.acc[j] + end, 0.0f);
+            std::fill (p.acc[j] + half + k, p.acc[j] + half + end, 0.0f);
+        }
     for (; k < end; ++k)
         for (std::size_t i = 0; i < Count; ++i)
         {
@@ -201,8 +215,8 @@ template <std::size_t Count, std::size_t Sums>
     float dc[Sums], nyquist[Sums];
     for (std::size_t j = 0; j < Sums; ++j)
     {
-        dc[j] = p.acc[j][0];
-        nyquist[j] = p.acc[j][half];
+        dc[j] = p.fresh[j] ? 0.0f : p.acc[j][0];
+        nyquist[j] = p.fresh[j] ? 0.0f : p.acc[j][half];
     }
     for (std::size_t i = 0; i < Count; ++i)
     {

@@ -403,6 +403,16 @@ private:
         crossing      // computing both sets, fading from old to new
     };
 
+    // A block's sum of products, chunk by chunk (a chunk: the bins one product unit covers).
+    // A chunk no product has written since the sum was last emitted holds stale values and
+    // reads as zero: its first product starts from zero instead of reading it, so that
+    // neither emitting nor dropping a sum has to clear it.
+    struct Sum
+    {
+        AlignedFloats floats;
+        std::uint32_t written = 0; // bit c: chunk c holds products
+    };
+
     struct Group
     {
         Group (const PartitionGroup& p, std::size_t firstPartition, Kernels source, std::size_t blocksPerPass)
@@ -414,7 +424,7 @@ private:
               own { source == Kernels::own ? AlignedFloats (2 * p.size * p.count) : AlignedFloats(),
                     source == Kernels::own ? AlignedFloats (2 * p.size * p.count) : AlignedFloats() },
               kernel { own[0].data(), own[1].data() },
-              sum { AlignedFloats (2 * p.size), AlignedFloats (2 * p.size) },
+              sum { Sum { AlignedFloats (2 * p.size) }, Sum { AlignedFloats (2 * p.size) } },
               overlap { AlignedFloats (p.size), AlignedFloats (p.size) },
               perPass (immediate || p.count < 2 ? 1 : blocksPerPass),
               ahead (makeAhead (perPass > 1 ? perPass - 2 : 0, 2 * p.size)),
@@ -428,11 +438,11 @@ private:
             units.reserve ((perPass + 2) * p.count * productChunks + 3 * fft->forwardSteps() + emitSteps + 4);
         }
 
-        static std::array<AlignedFloats, mostPerPass - 1> makeAhead (std::size_t count, std::size_t floats)
+        static std::array<Sum, mostPerPass - 1> makeAhead (std::size_t count, std::size_t floats)
         {
-            std::array<AlignedFloats, mostPerPass - 1> a;
+            std::array<Sum, mostPerPass - 1> a;
             for (std::size_t i = 0; i < count; ++i)
-                a[i] = AlignedFloats (floats);
+                a[i].floats = AlignedFloats (floats);
             return a;
         }
 
@@ -441,7 +451,7 @@ private:
         void clearAhead() noexcept
         {
             for (auto& sums : ahead)
-                sums.clear();
+                sums.written = 0;
             giveBack();
             aheadFor = noSet;
         }
@@ -452,16 +462,13 @@ private:
         void giveBack() noexcept
         {
             for (auto& s : sum)
-                if (perPass > 1 && s.data() == nullptr)
+                if (perPass > 1 && s.floats.data() == nullptr)
                     std::swap (s, ahead[perPass - 2]);
         }
 
         float* spectrum (AlignedFloats& a, std::size_t index) noexcept { return a.data() + 2 * part.size * index; }
         // Sum `target` of kernel set `set`: 0 this block's, then the ones begun ahead.
-        float* sumFor (std::size_t set, std::size_t target) noexcept
-        {
-            return target == 0 ? sum[set].data() : ahead[target - 1].data();
-        }
+        Sum& sumFor (std::size_t set, std::size_t target) noexcept { return target == 0 ? sum[set] : ahead[target - 1]; }
         const float* kernelSpectrum (std::size_t set, std::size_t index) const noexcept { return kernel[set] + 2 * part.size * index; }
 
         void clear() noexcept
@@ -470,7 +477,7 @@ private:
             history.clear();
             for (std::size_t s = 0; s < 2; ++s)
             {
-                sum[s].clear();
+                sum[s].written = 0;
                 overlap[s].clear();
             }
         }
@@ -661,14 +668,6 @@ private:
             switch (u.work)
             {
                 case Work::accumulate:
-                {
-                    const std::size_t p = u.index / productChunks, chunk = u.index % productChunks;
-                    const std::size_t bins = part.size / productChunks;
-                    fft->multiplyAccumulate (spectrum (history, (newest + u.age) % part.count),
-                                             kernelSpectrum (u.set, p), sumFor (u.set, u.target), scale, chunk * bins,
-                                             (chunk + 1) * bins);
-                    break;
-                }
                 case Work::pass:
                 case Work::consume:
                 case Work::several:
@@ -676,19 +675,27 @@ private:
                     const std::size_t chunk = u.index % productChunks, bins = part.size / productChunks;
                     const std::size_t first = u.index / productChunks;
                     // Product i = m sums + t: partition m of the unit into sum t.
+                    const bool single = u.work == Work::accumulate;
                     fftDetail::Products products;
-                    products.sums = u.work == Work::several ? 1 : u.target;
+                    products.sums = single || u.work == Work::several ? 1 : u.target;
                     products.count = products.sums * u.partitions;
+                    const std::uint32_t bit = std::uint32_t (1) << chunk;
                     for (std::size_t t = 0; t < products.sums; ++t)
-                        products.acc[t] = sumFor (u.set, t);
+                    {
+                        Sum& into = sumFor (u.set, single ? u.target : t);
+                        products.acc[t] = into.floats.data();
+                        products.fresh[t] = (into.written & bit) == 0;
+                        into.written |= bit;
+                    }
                     for (std::size_t i = 0; i < products.count; ++i)
                     {
                         const std::size_t m = i / products.sums, t = i % products.sums;
-                        const std::size_t partition = u.work == Work::pass      ? first - m
-                                                      : u.work == Work::consume ? t
-                                                      : u.age == 0              ? first + m
-                                                                                : first - m;
-                        const std::size_t age = u.work == Work::pass      ? u.age - m - t
+                        const std::size_t partition = single || u.work == Work::pass ? first - m
+                                                      : u.work == Work::consume      ? t
+                                                      : u.age == 0                   ? first + m
+                                                                                     : first - m;
+                        const std::size_t age = single                    ? u.age
+                                                : u.work == Work::pass    ? u.age - m - t
                                                 : u.work == Work::consume ? 0
                                                                           : partition;
                         products.a[i] = spectrum (history, (newest + age) % part.count);
@@ -706,7 +713,9 @@ private:
                     break;
                 }
                 case Work::inverse:
-                    fft->inverseStep (u.index, sum[u.set].data(), *scratch);
+                    if (u.index == 0)
+                        zeroUnwritten (sum[u.set]);
+                    fft->inverseStep (u.index, sum[u.set].floats.data(), *scratch);
                     break;
                 case Work::emit:
                     emit (u.index, owner);
@@ -716,8 +725,8 @@ private:
 
         // Output samples base + [chunk] get the first half of this block's
         // result plus the overlap of the last. The inverse transform writes
-        // the result over the sum (it has read all of the sum by then), so
-        // each chunk clears what it read: the sums start the next block at 0.
+        // the result over the sum (it has read all of the sum by then); once
+        // emitted, the sum holds no products (see Sum).
         void emit (std::size_t chunk, NonUniformConvolution& owner) noexcept
         {
             const std::size_t length = part.size / emitSteps;
@@ -727,7 +736,7 @@ private:
             const std::size_t mask = owner.ring - 1;
 
             const std::size_t old = current;
-            float* __restrict r = sum[old].data() + from;
+            float* __restrict r = sum[old].floats.data() + from;
             float* __restrict o = overlap[old].data() + from;
             if (change != Change::crossing)
             {
@@ -744,7 +753,7 @@ private:
             }
             else
             {
-                float* __restrict rn = sum[old ^ 1].data() + from;
+                float* __restrict rn = sum[old ^ 1].floats.data() + from;
                 float* __restrict on = overlap[old ^ 1].data() + from;
                 for (std::size_t j = 0; j < length; ++j)
                 {
@@ -754,11 +763,21 @@ private:
                     o[j] = r[part.size + j];
                     on[j] = rn[part.size + j];
                 }
-                std::fill_n (rn, length, 0.0f);
-                std::fill_n (rn + part.size, length, 0.0f);
+                sum[old ^ 1].written = 0;
             }
-            std::fill_n (r, length, 0.0f);
-            std::fill_n (r + part.size, length, 0.0f);
+            sum[old].written = 0;
+        }
+
+        // Chunks of a sum no product wrote (a kernel set with no partitions that sound) are zero.
+        void zeroUnwritten (Sum& s) noexcept
+        {
+            const std::size_t bins = part.size / productChunks;
+            for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
+                if ((s.written & (std::uint32_t (1) << chunk)) == 0)
+                {
+                    std::fill_n (s.floats.data() + chunk * bins, bins, 0.0f);
+                    std::fill_n (s.floats.data() + part.size + chunk * bins, bins, 0.0f);
+                }
         }
 
         const PartitionGroup part;
@@ -771,9 +790,10 @@ private:
         std::array<const float*, 2> kernel;   // each set's spectra: its own, or shared ones
         std::array<std::size_t, 2> active {}; // partitions of each set that are not silent
         std::size_t current = 0;              // the set in use (the old one while crossing)
-        std::array<AlignedFloats, 2> sum, overlap; // sum: spectra summed, then the block's result
+        std::array<Sum, 2> sum;               // spectra summed, then the block's result
+        std::array<AlignedFloats, 2> overlap;
         const std::size_t perPass;            // blocks one pass serves (1: the first group, and groups of one partition)
-        std::array<AlignedFloats, mostPerPass - 1> ahead; // the next perPass - 1 blocks' sums, begun (see borrow)
+        std::array<Sum, mostPerPass - 1> ahead; // the next perPass - 1 blocks' sums, begun (see borrow)
         static constexpr std::size_t noSet = 2;
         std::size_t aheadFor = noSet;         // the kernel set whose next sums `ahead` holds, if any
         std::size_t aheadDone = 0;            // blocks since the pass that began them

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <thread>
@@ -87,3 +88,72 @@ TEST (FFT, InstancesCanBeBuiltOnSeveralThreadsAtOnce)
         EXPECT_LT (e, 1e-6);
 }
 } // namespace
+
+// Several products in one call, each sum kept in registers over its products, give every
+// sum the bits of its products made one call after the other; a sum marked fresh starts
+// from zero whatever its memory holds. For each shape the convolver uses, over a range
+// with the real DC and Nyquist bins, a range inside, and one that ends off a vector.
+TEST (FFT, ProductsInOneCallEqualTheProductsOneAfterTheOther)
+{
+    using namespace fftDetail;
+    constexpr std::size_t half = 64;
+    struct Implementation
+    {
+        MultiplyAccumulateProducts products;
+        MultiplyAccumulateBins single;
+    };
+    std::vector<Implementation> implementations { { &multiplyAccumulateProductsBaseline, &multiplyAccumulateBinsBaseline } };
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (hasAvx2AndFma())
+        implementations.push_back ({ &multiplyAccumulateProductsAvx2, &multiplyAccumulateBinsAvx2 });
+#endif
+    const std::pair<std::size_t, std::size_t> shapes[] { { 1, 1 }, { 1, 4 }, { 2, 4 }, { 3, 3 }, { 3, 6 }, { 4, 8 } };
+    const std::pair<std::size_t, std::size_t> ranges[] { { 0, half }, { 16, 48 }, { 8, 21 } };
+
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    auto spectrum = [&]
+    {
+        std::vector<float> s (2 * half);
+        for (auto& v : s)
+            v = dist (rng);
+        return s;
+    };
+    for (const auto& implementation : implementations)
+        for (const auto& [sums, count] : shapes)
+            for (const auto& [begin, end] : ranges)
+                for (const bool fresh : { false, true })
+                {
+                    std::vector<std::vector<float>> a, b, together, apart;
+                    for (std::size_t i = 0; i < count; ++i)
+                    {
+                        a.push_back (spectrum());
+                        b.push_back (spectrum());
+                    }
+                    Products p;
+                    p.sums = sums;
+                    p.count = count;
+                    for (std::size_t j = 0; j < sums; ++j)
+                    {
+                        apart.push_back (fresh ? std::vector<float> (2 * half, 0.0f) : spectrum());
+                        together.push_back (fresh ? std::vector<float> (2 * half, std::nanf ("")) : apart.back());
+                        p.fresh[j] = fresh;
+                    }
+                    for (std::size_t i = 0; i < count; ++i)
+                    {
+                        p.a[i] = a[i].data();
+                        p.b[i] = b[i].data();
+                        implementation.single (a[i].data(), b[i].data(), apart[i % sums].data(), half, begin, end, 0.25f);
+                    }
+                    for (std::size_t j = 0; j < sums; ++j)
+                        p.acc[j] = together[j].data();
+                    implementation.products (p, half, begin, end, 0.25f);
+
+                    for (std::size_t j = 0; j < sums; ++j)
+                        for (std::size_t k = begin; k < end; ++k)
+                            for (const std::size_t at : { k, half + k })
+                                ASSERT_EQ (std::memcmp (&together[j][at], &apart[j][at], sizeof (float)), 0)
+                                    << "sums " << sums << ", products " << count << ", bins " << begin << ".." << end
+                                    << (fresh ? ", fresh" : "") << ", sum " << j << ", float " << at;
+                }
+}

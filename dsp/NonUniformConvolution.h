@@ -568,10 +568,10 @@ private:
             if (aheadFor != noSet)
             {
                 // Begun for the set in use: a crossing drops them as it begins, and a reset
-                // that completes a switch clears them.
+                // that completes a switch drops them too.
                 assert (aheadFor == current);
-                // This block's sum, begun, takes the place of the last block's (emitted and
-                // cleared), which goes to the end of the ones ahead.
+                // This block's sum, begun, takes the place of the last block's (emitted, so
+                // holding no products), which goes to the end of the ones ahead.
                 std::swap (sum[current], ahead[0]);
                 for (std::size_t i = 0; i + 2 < perPass; ++i)
                     std::swap (ahead[i], ahead[i + 1]);

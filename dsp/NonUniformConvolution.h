@@ -410,7 +410,7 @@ private:
     struct Sum
     {
         AlignedFloats floats;
-        std::uint32_t written = 0; // bit c: chunk c holds products
+        std::uint64_t written = 0; // bit c: chunk c holds products
     };
 
     struct Group
@@ -434,6 +434,7 @@ private:
               ticksPerBlock (immediate ? p.size / tick : p.size / tick - p.size / firstPartition)
         {
             assert (immediate || p.offset == 2 * p.size - firstPartition);
+            assert (productChunks <= 64); // Sum::written
             // Both kernel sets, both transforms, every emission chunk.
             units.reserve ((perPass + 2) * p.count * productChunks + 3 * fft->forwardSteps() + emitSteps + 4);
         }
@@ -679,7 +680,7 @@ private:
                     fftDetail::Products products;
                     products.sums = single || u.work == Work::several ? 1 : u.target;
                     products.count = products.sums * u.partitions;
-                    const std::uint32_t bit = std::uint32_t (1) << chunk;
+                    const std::uint64_t bit = std::uint64_t (1) << chunk;
                     for (std::size_t t = 0; t < products.sums; ++t)
                     {
                         Sum& into = sumFor (u.set, single ? u.target : t);
@@ -773,7 +774,7 @@ private:
         {
             const std::size_t bins = part.size / productChunks;
             for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
-                if ((s.written & (std::uint32_t (1) << chunk)) == 0)
+                if ((s.written & (std::uint64_t (1) << chunk)) == 0)
                 {
                     std::fill_n (s.floats.data() + chunk * bins, bins, 0.0f);
                     std::fill_n (s.floats.data() + part.size + chunk * bins, bins, 0.0f);

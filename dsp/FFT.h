@@ -158,10 +158,11 @@ template <std::size_t Half>
     multiplyAccumulateBody (a, b, acc, Half, scale);
 }
 
-// The products of multiplyAccumulateSpan, eight bins a vector, written out so that every
-// sum gets the operations the compiler gives multiplyAccumulateBinsBaseline's loop built
-// for AVX2: the real part a.re b.re - (a.im b.im) and the imaginary part a.re b.im +
-// (a.im b.re) each with one fused step, then scaled into the sum with another.
+// The products of multiplyAccumulateSpan, eight bins a vector, written out with the
+// operations the compiler gives that loop built for AVX2 with FMA (multiplyAccumulateAvx2):
+// the real part a.re b.re - (a.im b.im) and the imaginary part a.re b.im + (a.im b.re)
+// each with one fused step, then scaled into the sum with another. So the convolver's
+// products keep the bits they had as one loop per product.
 template <std::size_t Count, std::size_t Sums>
 [[gnu::target ("avx2,fma")]] inline void multiplyAccumulateSpansAvx2 (const Products& p, std::size_t half,
                                                                       std::size_t begin, std::size_t end,

@@ -372,13 +372,13 @@ private:
     // One step of a group's work for a block.
     enum class Work : std::uint8_t
     {
-        accumulate, // kernel set `set`, chunk `index` of the products (partition index / productChunks),
-                    // the spectrum `age` blocks older than the newest, into sum `target` (0: this block's)
-        pass,       // the same for sums t < `target` at once and `partitions` partitions down from
-                    // index / productChunks: partition p - m times the spectrum age - m - t, into sum t
-        consume,    // chunk `index` of the newest spectrum times partition t into sum t, t < `target`
-        several,    // `partitions` partitions from index / productChunks on, up (`age` 0) or down (1),
-                    // each times the spectrum as many blocks older as its own index, into this block's sum
+        // Products of kernel set `set`, over chunk index % productChunks of the bins:
+        accumulate, // `partitions` partitions from p = index / productChunks, up (`age` 0) or down (1),
+                    // each times the spectrum as many blocks older than the newest as its own
+                    // index, into this block's sum
+        pass,       // `partitions` partitions down from p, partition p - m times the spectrum
+                    // `age` - m - t blocks old into sum t (0: this block's, then those ahead), t < `target`
+        consume,    // the newest spectrum times partition t into sum t, t < `target`
         forward,    // forward transform step `index` of the completed block
         inverse,    // inverse transform step `index` of the sum for kernel set `set`
         emit        // overlap-add chunk `index` into the output
@@ -544,8 +544,12 @@ private:
             const double productCost = 8.0 * static_cast<double> (part.size / productChunks);
             const double emitCost = 4.0 * static_cast<double> (part.size / emitSteps);
             const std::size_t sets = change == Change::crossing ? 2 : 1;
-            auto product = [&] (std::size_t set, std::size_t p, std::size_t chunk, std::size_t target, std::size_t age)
-            { add (Work::accumulate, set, p * productChunks + chunk, productCost, target, age); };
+            // Up to four partitions a unit of a block's own sum, each bin summed in registers.
+            auto accumulate = [&] (std::size_t set, std::size_t first, std::size_t count, bool down, std::size_t chunk)
+            {
+                add (Work::accumulate, set, first * productChunks + chunk, productCost * static_cast<double> (count), 0,
+                     down ? 1 : 0, count);
+            };
             auto forward = [&]
             {
                 for (std::size_t k = 0; k < fft->forwardSteps(); ++k)
@@ -605,7 +609,7 @@ private:
                              productCost * static_cast<double> (sums * two), sums, p, two);
                         p -= two;
                     }
-                    product (current, 0, chunk, 0, 0);
+                    accumulate (current, 0, 1, false, chunk);
                 }
                 inverse (current);
                 aheadFor = current;
@@ -613,23 +617,18 @@ private:
             }
             else
             {
-                // Up to four partitions a unit, each bin summed in registers.
-                auto several = [&] (std::size_t set, std::size_t first, std::size_t count, bool down)
-                {
-                    for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
-                        add (Work::several, set, first * productChunks + chunk, productCost * static_cast<double> (count),
-                             0, down ? 1 : 0, count);
-                };
                 constexpr std::size_t most = 4;
                 for (std::size_t s = 0; s < sets; ++s)
                 {
                     const std::size_t set = current ^ s;
                     if (immediate)
                         for (std::size_t p = 1; p < active[set]; p += most)
-                            several (set, p, std::min (most, active[set] - p), false);
+                            for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
+                                accumulate (set, p, std::min (most, active[set] - p), false, chunk);
                     else
                         for (std::size_t p = active[set] - 1; p >= 1 && p < active[set]; p -= std::min (most, p))
-                            several (set, p, std::min (most, p), true);
+                            for (std::size_t chunk = 0; chunk < productChunks; ++chunk)
+                                accumulate (set, p, std::min (most, p), true, chunk);
                 }
                 pacedCost = cost;
                 forward();
@@ -637,7 +636,7 @@ private:
                 {
                     const std::size_t set = current ^ s;
                     for (std::size_t chunk = 0; chunk < productChunks && active[set] > 0; ++chunk)
-                        product (set, 0, chunk, 0, 0);
+                        accumulate (set, 0, 1, false, chunk);
                     inverse (set);
                 }
             }
@@ -671,19 +670,17 @@ private:
                 case Work::accumulate:
                 case Work::pass:
                 case Work::consume:
-                case Work::several:
                 {
                     const std::size_t chunk = u.index % productChunks, bins = part.size / productChunks;
                     const std::size_t first = u.index / productChunks;
                     // Product i = m sums + t: partition m of the unit into sum t.
-                    const bool single = u.work == Work::accumulate;
                     fftDetail::Products products;
-                    products.sums = single || u.work == Work::several ? 1 : u.target;
+                    products.sums = u.work == Work::accumulate ? 1 : u.target;
                     products.count = products.sums * u.partitions;
                     const std::uint64_t bit = std::uint64_t (1) << chunk;
                     for (std::size_t t = 0; t < products.sums; ++t)
                     {
-                        Sum& into = sumFor (u.set, single ? u.target : t);
+                        Sum& into = sumFor (u.set, t);
                         products.acc[t] = into.floats.data();
                         products.fresh[t] = (into.written & bit) == 0;
                         into.written |= bit;
@@ -691,12 +688,10 @@ private:
                     for (std::size_t i = 0; i < products.count; ++i)
                     {
                         const std::size_t m = i / products.sums, t = i % products.sums;
-                        const std::size_t partition = single || u.work == Work::pass ? first - m
-                                                      : u.work == Work::consume      ? t
-                                                      : u.age == 0                   ? first + m
-                                                                                     : first - m;
-                        const std::size_t age = single                    ? u.age
-                                                : u.work == Work::pass    ? u.age - m - t
+                        const std::size_t partition = u.work == Work::consume                  ? t
+                                                      : u.work == Work::accumulate && u.age == 0 ? first + m
+                                                                                                 : first - m;
+                        const std::size_t age = u.work == Work::pass      ? u.age - m - t
                                                 : u.work == Work::consume ? 0
                                                                           : partition;
                         products.a[i] = spectrum (history, (newest + age) % part.count);

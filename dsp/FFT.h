@@ -134,20 +134,12 @@ inline void multiplyAccumulateProductsBaseline (const Products& p, std::size_t h
 }
 
 using MultiplyAccumulate = void (*) (const float*, const float*, float*, float) noexcept;
-using MultiplyAccumulateBins = void (*) (const float*, const float*, float*, std::size_t, std::size_t, std::size_t,
-                                         float) noexcept;
 using MultiplyAccumulateProducts = void (*) (const Products&, std::size_t, std::size_t, std::size_t, float) noexcept;
 
 template <std::size_t Half>
 void multiplyAccumulateBaseline (const float* a, const float* b, float* acc, float scale) noexcept
 {
     multiplyAccumulateBody (a, b, acc, Half, scale);
-}
-
-inline void multiplyAccumulateBinsBaseline (const float* a, const float* b, float* acc, std::size_t half,
-                                            std::size_t begin, std::size_t end, float scale) noexcept
-{
-    multiplyAccumulateBins (a, b, acc, half, begin, end, scale);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -254,18 +246,6 @@ template <std::size_t Count, std::size_t Sums>
     }
 }
 
-[[gnu::target ("avx2,fma")]] inline void multiplyAccumulateBinsAvx2 (const float* a, const float* b, float* acc,
-                                                                     std::size_t half, std::size_t begin,
-                                                                     std::size_t end, float scale) noexcept
-{
-    Products p;
-    p.a[0] = a;
-    p.b[0] = b;
-    p.acc[0] = acc;
-    p.count = 1;
-    multiplyAccumulateCountAvx2<1, 1> (p, half, begin, end, scale);
-}
-
 inline bool hasAvx2AndFma() noexcept
 {
     __builtin_cpu_init();
@@ -278,11 +258,6 @@ MultiplyAccumulate pickMultiplyAccumulate() noexcept
     return hasAvx2AndFma() ? &multiplyAccumulateAvx2<Half> : &multiplyAccumulateBaseline<Half>;
 }
 
-inline MultiplyAccumulateBins pickMultiplyAccumulateBins() noexcept
-{
-    return hasAvx2AndFma() ? &multiplyAccumulateBinsAvx2 : &multiplyAccumulateBinsBaseline;
-}
-
 inline MultiplyAccumulateProducts pickMultiplyAccumulateProducts() noexcept
 {
     return hasAvx2AndFma() ? &multiplyAccumulateProductsAvx2 : &multiplyAccumulateProductsBaseline;
@@ -292,11 +267,6 @@ template <std::size_t Half>
 MultiplyAccumulate pickMultiplyAccumulate() noexcept
 {
     return &multiplyAccumulateBaseline<Half>;
-}
-
-inline MultiplyAccumulateBins pickMultiplyAccumulateBins() noexcept
-{
-    return &multiplyAccumulateBinsBaseline;
 }
 
 inline MultiplyAccumulateProducts pickMultiplyAccumulateProducts() noexcept

@@ -332,16 +332,9 @@ public:
             inverseStep (step, data, s);
     }
 
-    // acc += a * b * scale over packed spectra of N floats (as FFT<N>), for
-    // the complex bins begin .. end-1 (bin 0 carrying the real DC and Nyquist
-    // bins), so that one product can be split over several calls.
-    void multiplyAccumulate (const float* a, const float* b, float* acc, float scale, std::size_t begin = 0,
-                             std::size_t end = std::size_t (-1)) const noexcept
-    {
-        accumulate (a, b, acc, h, begin, std::min (end, h), scale);
-    }
-
-    // The same for several products over the same bins at once (fftDetail::Products).
+    // acc += a * b * scale over packed spectra of N floats (as FFT<N>) for each of the
+    // products (fftDetail::Products), for the complex bins begin .. end-1 (bin 0 carrying
+    // the real DC and Nyquist bins), so that products can be split over several calls.
     void multiplyAccumulate (const fftDetail::Products& products, float scale, std::size_t begin,
                              std::size_t end) const noexcept
     {
@@ -519,7 +512,6 @@ private:
     const std::size_t pairSteps;
     AlignedFloats twiddleRe, twiddleIm;   // exp(-2 pi i r k / H) at [r M + k]
     AlignedFloats halfTurnRe, halfTurnIm; // exp(2 pi i k / N), k = 0 .. H/2
-    fftDetail::MultiplyAccumulateBins accumulate = fftDetail::pickMultiplyAccumulateBins();
     fftDetail::MultiplyAccumulateProducts accumulateProducts = fftDetail::pickMultiplyAccumulateProducts();
     fftwf_plan rowForward = nullptr, rowBackward = nullptr;
     fftwf_plan columnForward = nullptr, columnBackward = nullptr;

@@ -316,7 +316,7 @@ private:
     using Spectra = std::array<AlignedBlock<spectrumSize>, count>;
 
     static constexpr float scale = 1.0f / spectrumSize;
-    FFT<spectrumSize> fft; // only for its multiply-accumulate, the same loop the convolver uses
+    FFT<spectrumSize> fft; // only for its multiply-accumulate, the arithmetic of the convolver's products
     std::array<std::unique_ptr<Spectra>, 2> kernel, history;
     AlignedBlock<spectrumSize> acc {};
     std::size_t fill = 0;

@@ -97,15 +97,10 @@ TEST (FFT, ProductsInOneCallEqualTheProductsOneAfterTheOther)
 {
     using namespace fftDetail;
     constexpr std::size_t half = 64;
-    struct Implementation
-    {
-        MultiplyAccumulateProducts products;
-        MultiplyAccumulateBins single;
-    };
-    std::vector<Implementation> implementations { { &multiplyAccumulateProductsBaseline, &multiplyAccumulateBinsBaseline } };
+    std::vector<MultiplyAccumulateProducts> implementations { &multiplyAccumulateProductsBaseline };
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (hasAvx2AndFma())
-        implementations.push_back ({ &multiplyAccumulateProductsAvx2, &multiplyAccumulateBinsAvx2 });
+        implementations.push_back (&multiplyAccumulateProductsAvx2);
 #endif
     const std::pair<std::size_t, std::size_t> shapes[] { { 1, 1 }, { 1, 4 }, { 2, 4 }, { 3, 3 }, { 3, 6 }, { 4, 8 } };
     const std::pair<std::size_t, std::size_t> ranges[] { { 0, half }, { 16, 48 }, { 8, 21 } };
@@ -143,11 +138,16 @@ TEST (FFT, ProductsInOneCallEqualTheProductsOneAfterTheOther)
                     {
                         p.a[i] = a[i].data();
                         p.b[i] = b[i].data();
-                        implementation.single (a[i].data(), b[i].data(), apart[i % sums].data(), half, begin, end, 0.25f);
+                        Products one;
+                        one.a[0] = a[i].data();
+                        one.b[0] = b[i].data();
+                        one.acc[0] = apart[i % sums].data();
+                        one.count = 1;
+                        implementation (one, half, begin, end, 0.25f);
                     }
                     for (std::size_t j = 0; j < sums; ++j)
                         p.acc[j] = together[j].data();
-                    implementation.products (p, half, begin, end, 0.25f);
+                    implementation (p, half, begin, end, 0.25f);
 
                     for (std::size_t j = 0; j < sums; ++j)
                         for (std::size_t k = begin; k < end; ++k)

@@ -12,6 +12,10 @@
 
 #include <fftw3.h>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 #ifdef _WIN32
  #include <malloc.h>
 #endif
@@ -111,11 +115,11 @@ private:
 // the complex transform into the two real halves' spectra and combines them
 // into the real spectrum. The inverse runs the same kinds of steps backwards:
 // pairs, rows, columns. Between column and pair steps the complex transform
-// is kept as separate real and imaginary arrays, so that the pair loops, which
-// walk bins k and H - k at once, vectorise. Those arrays are the two halves of
-// the spectrum's own N floats (the pair steps work in place there), so that a
-// transform in progress needs only N floats of Scratch besides its input and
-// output.
+// stays in FFTW's interleaved layout in the Scratch: the pair steps read it
+// from there and write the spectrum (or, inverse, read the spectrum and write
+// it there), so no pass only reorders it. The inverse's rows then land in its
+// output and its columns run there in place, so that a transform in progress
+// needs only N floats of Scratch besides its input and output.
 //
 // A transform in progress keeps all its state in the Scratch passed to its
 // steps (and in its output), and the steps only read the object, so one
@@ -173,13 +177,13 @@ public:
         {
             // Column k of the rows, transformed in place, lands in natural
             // order: bin k + M j at row j. (FFTW's split-array output is far
-            // slower here, so the forward columns are separated afterwards.)
+            // slower here.)
             const int r = static_cast<int> (rows), m = static_cast<int> (rowLength);
             const fftwf_iodim across { r, m, m };
             const fftwf_iodim along { static_cast<int> (columnsPerStep), 1, 1 };
             columnForward = fftwf_plan_guru_dft (1, &across, 1, &along, complex (a.data()), complex (a.data()),
                                                  FFTW_FORWARD, plannerFlags);
-            columnBackward = fftwf_plan_guru_dft (1, &across, 1, &along, complex (a.data()), complex (b.data()),
+            columnBackward = fftwf_plan_guru_dft (1, &across, 1, &along, complex (a.data()), complex (a.data()),
                                                   FFTW_BACKWARD, plannerFlags);
         }
         assert (rowForward != nullptr && rowBackward != nullptr);
@@ -259,8 +263,7 @@ public:
 
     // Step `step` of the forward transform of source[0 .. valid) followed by
     // zeros up to N points (valid <= N). Non-finite samples are taken as zero.
-    // After the last step, spectrum (N floats, packed) holds the transform;
-    // before, from the first column step on, it holds the work in progress.
+    // After the last step, spectrum (N floats, packed) holds the transform.
     // source must stay unchanged until the last row step.
     void forwardStep (std::size_t step, const float* source, std::size_t valid, Scratch& s,
                       float* spectrum) const noexcept
@@ -275,48 +278,45 @@ public:
             fftwf_execute_dft (rowForward, complex (s.row.data()), complex (out));
             if (step > 0)
                 twiddle (out, step, 1.0f);
-            if (rows == 1)
-                deinterleave (out, spectrum, spectrum + h, h);
         }
         else if (step < rows + columnSteps)
         {
-            const std::size_t first = (step - rows) * columnsPerStep;
-            float* columns = s.work.data();
-            fftwf_execute_dft (columnForward, complex (columns + 2 * first), complex (columns + 2 * first));
-            for (std::size_t j = 0; j < rows; ++j)
-                deinterleave (columns + 2 * (first + j * rowLength), spectrum + first + j * rowLength,
-                              spectrum + h + first + j * rowLength, columnsPerStep);
+            float* columns = s.work.data() + 2 * (step - rows) * columnsPerStep;
+            fftwf_execute_dft (columnForward, complex (columns), complex (columns));
         }
         else
         {
-            separate (step - rows - columnSteps, spectrum);
+            separate (step - rows - columnSteps, s.work.data(), spectrum);
         }
     }
 
     // Step `step` of the inverse transform, in place: data (N floats) holds a
     // packed spectrum before the first step and, after the last, N times the
-    // samples whose forward transform it is.
+    // samples whose forward transform it is (in between, work in progress).
     void inverseStep (std::size_t step, float* data, Scratch& s) const noexcept
     {
         if (step < pairSteps)
         {
-            combine (step, data);
+            combine (step, data, s.work.data());
             return;
         }
         step -= pairSteps;
-        if (step < rows)
+        if (rows == 1)
         {
-            gatherBins (step, data, data + h, s.row.data());
-            // One row is the whole transform: the samples, in place of the spectrum.
-            float* out = rows == 1 ? data : s.work.data() + 2 * step * rowLength;
+            fftwf_execute_dft (rowBackward, complex (s.work.data()), complex (data));
+        }
+        else if (step < rows)
+        {
+            gatherBins (step, s.work.data(), s.row.data());
+            float* out = data + 2 * step * rowLength;
             fftwf_execute_dft (rowBackward, complex (s.row.data()), complex (out));
             if (step > 0)
                 twiddle (out, step, -1.0f);
         }
         else
         {
-            const std::size_t first = (step - rows) * columnsPerStep;
-            fftwf_execute_dft (columnBackward, complex (s.work.data() + 2 * first), complex (data + 2 * first));
+            float* columns = data + 2 * (step - rows) * columnsPerStep;
+            fftwf_execute_dft (columnBackward, complex (columns), complex (columns));
         }
     }
 
@@ -369,16 +369,6 @@ private:
         std::fill (out + count, out + n, 0.0f);
     }
 
-    static void deinterleave (const float* __restrict in, float* __restrict re, float* __restrict im,
-                              std::size_t count) noexcept
-    {
-        for (std::size_t k = 0; k < count; ++k)
-        {
-            re[k] = in[2 * k];
-            im[k] = in[2 * k + 1];
-        }
-    }
-
     // Row r of the complex samples: z[r + R m] = (x[2(r + R m)], x[2(r + R m) + 1]), zero from `valid` on.
     void gatherSamples (std::size_t r, const float* __restrict x, std::size_t valid, float* __restrict row) const noexcept
     {
@@ -396,13 +386,13 @@ private:
             row[2 * full] = finiteOrZero (x[2 * (r + rows * full)]);
     }
 
-    void gatherBins (std::size_t r, const float* __restrict re, const float* __restrict im,
-                     float* __restrict row) const noexcept
+    // Row r of the complex transform: bins r + R m.
+    void gatherBins (std::size_t r, const float* __restrict z, float* __restrict row) const noexcept
     {
         for (std::size_t m = 0; m < rowLength; ++m)
         {
-            row[2 * m] = re[r + rows * m];
-            row[2 * m + 1] = im[r + rows * m];
+            row[2 * m] = z[2 * (r + rows * m)];
+            row[2 * m + 1] = z[2 * (r + rows * m) + 1];
         }
     }
 
@@ -425,84 +415,133 @@ private:
     std::size_t firstPair (std::size_t step) const noexcept { return std::max<std::size_t> (1, step * pairsPerStep); }
     std::size_t endPair (std::size_t step) const noexcept { return std::min (h / 2, (step + 1) * pairsPerStep); }
 
-    // The pair steps work in place on the N floats x: the complex transform
-    // Z as real parts x[0 .. H) and imaginary x[H .. N) on one side, the
-    // packed real spectrum X (real x[0 .. H], imaginary x[H + k]) on the
-    // other. Bins k and H - k of each are the same four floats, which one
-    // iteration reads and then writes; the low bins (k < H/2) are reached only
-    // through `lo` and the high ones only through `hi`, so that the two may be
-    // restrict and the loops vectorise.
+    // The pair steps turn the complex transform Z, interleaved (z[2k], z[2k + 1]), into the
+    // packed real spectrum X (real x[0 .. H], imaginary x[H + k]), or back. Bins k and H - k
+    // of each are read and written together; the low bins (k < H/2) are reached only through
+    // `zl` and `xl` and the high ones only through `zh` and `xh`.
     //
     // Z -> X: E = (Z[k] + conj Z[H-k]) / 2, O = (Z[k] - conj Z[H-k]) / 2i,
     // X[k] = E + W^k O, X[H-k] = conj (E - W^k O), W = exp(-2 pi i / N).
-    void separate (std::size_t step, float* x) const noexcept
+    void separate (std::size_t step, const float* z, float* x) const noexcept
     {
         if (step == 0)
         {
-            const float re0 = x[0], im0 = x[h];
+            const float re0 = z[0], im0 = z[1];
             x[0] = re0 + im0;
             x[h] = re0 - im0;
-            x[h + h / 2] = -x[h + h / 2]; // X[H/2] = conj Z[H/2]
+            x[h / 2] = z[h]; // X[H/2] = conj Z[H/2]
+            x[h + h / 2] = -z[h + 1];
         }
         const std::size_t k0 = firstPair (step);
         const auto count = static_cast<std::ptrdiff_t> (endPair (step) - k0);
         const auto half = static_cast<std::ptrdiff_t> (h);
-        float* __restrict lo = x + k0;       // bin k: real lo[j], imaginary lo[H + j]
-        float* __restrict hi = x + (h - k0); // bin H - k: real hi[-j], imaginary hi[H - j]
+        const float* __restrict zl = z + 2 * k0;       // bin k: zl[2j], zl[2j + 1]
+        const float* __restrict zh = z + 2 * (h - k0); // bin H - k: zh[-2j], zh[1 - 2j]
+        float* __restrict xl = x + k0;                 // bin k: real xl[j], imaginary xl[H + j]
+        float* __restrict xh = x + (h - k0);           // bin H - k: real xh[-j], imaginary xh[H - j]
         const float* __restrict wRe = halfTurnRe.data() + k0;
         const float* __restrict wIm = halfTurnIm.data() + k0;
-        // lo and hi never meet (k < H/2 < H - k), which the compiler cannot see through one array.
-#pragma GCC ivdep
-        for (std::ptrdiff_t j = 0; j < count; ++j)
+        std::ptrdiff_t j = 0;
+#if defined(__SSE2__)
+        // Four bins at a time: the interleaved halves split (and the high bins reversed) by
+        // shuffles, which the compiler does not find for these loops; the same operations on
+        // each bin as the loop below.
+        const __m128 halve = _mm_set1_ps (0.5f), minusHalf = _mm_set1_ps (-0.5f), sign = _mm_set1_ps (-0.0f);
+        for (; j + 4 <= count; j += 4)
         {
-            const float zr = lo[j], zi = lo[half + j];
-            const float cr = hi[-j], ci = -hi[half - j];
+            const __m128 a = _mm_loadu_ps (zl + 2 * j), b = _mm_loadu_ps (zl + 2 * j + 4);
+            const __m128 c = _mm_loadu_ps (zh - 2 * j - 2), d = _mm_loadu_ps (zh - 2 * j - 6);
+            const __m128 zr = _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
+            const __m128 zi = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
+            const __m128 cr = _mm_shuffle_ps (c, d, _MM_SHUFFLE (0, 2, 0, 2));
+            const __m128 ci = _mm_xor_ps (_mm_shuffle_ps (c, d, _MM_SHUFFLE (1, 3, 1, 3)), sign);
+            const __m128 er = _mm_mul_ps (halve, _mm_add_ps (zr, cr)), ei = _mm_mul_ps (halve, _mm_add_ps (zi, ci));
+            const __m128 orr = _mm_mul_ps (halve, _mm_sub_ps (zi, ci)), oi = _mm_mul_ps (minusHalf, _mm_sub_ps (zr, cr));
+            const __m128 wr = _mm_loadu_ps (wRe + j), wi = _mm_xor_ps (_mm_loadu_ps (wIm + j), sign);
+            const __m128 wor = _mm_sub_ps (_mm_mul_ps (wr, orr), _mm_mul_ps (wi, oi));
+            const __m128 woi = _mm_add_ps (_mm_mul_ps (wr, oi), _mm_mul_ps (wi, orr));
+            _mm_storeu_ps (xl + j, _mm_add_ps (er, wor));
+            _mm_storeu_ps (xl + half + j, _mm_add_ps (ei, woi));
+            _mm_storeu_ps (xh - j - 3, reversed (_mm_sub_ps (er, wor)));
+            _mm_storeu_ps (xh + half - j - 3, reversed (_mm_sub_ps (woi, ei)));
+        }
+#endif
+        for (; j < count; ++j)
+        {
+            const float zr = zl[2 * j], zi = zl[2 * j + 1];
+            const float cr = zh[-2 * j], ci = -zh[1 - 2 * j];
             const float er = 0.5f * (zr + cr), ei = 0.5f * (zi + ci);
             const float orr = 0.5f * (zi - ci), oi = -0.5f * (zr - cr);
             const float wr = wRe[j], wi = -wIm[j];
             const float wor = wr * orr - wi * oi, woi = wr * oi + wi * orr;
-            lo[j] = er + wor;
-            lo[half + j] = ei + woi;
-            hi[-j] = er - wor;
-            hi[half - j] = woi - ei;
+            xl[j] = er + wor;
+            xl[half + j] = ei + woi;
+            xh[-j] = er - wor;
+            xh[half - j] = woi - ei;
         }
     }
 
     // X -> Z, the inverse of separate, scaled by 2 so that the H-point
     // inverse gives N times the samples: A = X[k] + conj X[H-k],
     // C = W^-k (X[k] - conj X[H-k]), Z[k] = A + iC, Z[H-k] = conj A + i conj C.
-    void combine (std::size_t step, float* x) const noexcept
+    void combine (std::size_t step, const float* x, float* z) const noexcept
     {
         if (step == 0)
         {
             const float dc = x[0], nyquist = x[h];
-            x[0] = dc + nyquist;
-            x[h] = dc - nyquist;
-            x[h / 2] = 2.0f * x[h / 2];
-            x[h + h / 2] = -2.0f * x[h + h / 2];
+            z[0] = dc + nyquist;
+            z[1] = dc - nyquist;
+            z[h] = 2.0f * x[h / 2];
+            z[h + 1] = -2.0f * x[h + h / 2];
         }
         const std::size_t k0 = firstPair (step);
         const auto count = static_cast<std::ptrdiff_t> (endPair (step) - k0);
         const auto half = static_cast<std::ptrdiff_t> (h);
-        float* __restrict lo = x + k0;
-        float* __restrict hi = x + (h - k0);
+        const float* __restrict xl = x + k0;
+        const float* __restrict xh = x + (h - k0);
+        float* __restrict zl = z + 2 * k0;
+        float* __restrict zh = z + 2 * (h - k0);
         const float* __restrict wRe = halfTurnRe.data() + k0;
         const float* __restrict wIm = halfTurnIm.data() + k0;
-#pragma GCC ivdep
-        for (std::ptrdiff_t j = 0; j < count; ++j)
+        std::ptrdiff_t j = 0;
+#if defined(__SSE2__)
+        const __m128 sign = _mm_set1_ps (-0.0f);
+        for (; j + 4 <= count; j += 4)
         {
-            const float xr = lo[j], xi = lo[half + j];
-            const float mr = hi[-j], mi = -hi[half - j];
+            const __m128 xr = _mm_loadu_ps (xl + j), xi = _mm_loadu_ps (xl + half + j);
+            const __m128 mr = reversed (_mm_loadu_ps (xh - j - 3));
+            const __m128 mi = _mm_xor_ps (reversed (_mm_loadu_ps (xh + half - j - 3)), sign);
+            const __m128 ar = _mm_add_ps (xr, mr), ai = _mm_add_ps (xi, mi);
+            const __m128 br = _mm_sub_ps (xr, mr), bi = _mm_sub_ps (xi, mi);
+            const __m128 wr = _mm_loadu_ps (wRe + j), wi = _mm_loadu_ps (wIm + j);
+            const __m128 cr = _mm_sub_ps (_mm_mul_ps (wr, br), _mm_mul_ps (wi, bi));
+            const __m128 ci = _mm_add_ps (_mm_mul_ps (wr, bi), _mm_mul_ps (wi, br));
+            const __m128 lowRe = _mm_sub_ps (ar, ci), lowIm = _mm_add_ps (ai, cr);
+            _mm_storeu_ps (zl + 2 * j, _mm_unpacklo_ps (lowRe, lowIm));
+            _mm_storeu_ps (zl + 2 * j + 4, _mm_unpackhi_ps (lowRe, lowIm));
+            const __m128 highRe = reversed (_mm_add_ps (ar, ci)), highIm = reversed (_mm_sub_ps (cr, ai));
+            _mm_storeu_ps (zh - 2 * j - 6, _mm_unpacklo_ps (highRe, highIm));
+            _mm_storeu_ps (zh - 2 * j - 2, _mm_unpackhi_ps (highRe, highIm));
+        }
+#endif
+        for (; j < count; ++j)
+        {
+            const float xr = xl[j], xi = xl[half + j];
+            const float mr = xh[-j], mi = -xh[half - j];
             const float ar = xr + mr, ai = xi + mi;
             const float br = xr - mr, bi = xi - mi;
             const float wr = wRe[j], wi = wIm[j];
             const float cr = wr * br - wi * bi, ci = wr * bi + wi * br;
-            lo[j] = ar - ci;
-            lo[half + j] = ai + cr;
-            hi[-j] = ar + ci;
-            hi[half - j] = cr - ai;
+            zl[2 * j] = ar - ci;
+            zl[2 * j + 1] = ai + cr;
+            zh[-2 * j] = ar + ci;
+            zh[1 - 2 * j] = cr - ai;
         }
     }
+
+#if defined(__SSE2__)
+    static __m128 reversed (__m128 v) noexcept { return _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3)); }
+#endif
 
     const std::size_t n, h;
     const std::size_t rowLength;      // M, complex points per row

@@ -142,6 +142,7 @@ public:
           h (points / 2),
           rowLength (std::min (h, maxRow)),
           rows (h / rowLength),
+          rowShift (static_cast<std::size_t> (std::log2 (static_cast<double> (rows)))),
           columnSteps (rows > 1 ? std::max<std::size_t> (1, rows / 2) : 0),
           columnsPerStep (rows > 1 ? rowLength / columnSteps : 0),
           pairSteps (std::max<std::size_t> (1, h / 2 / pairsPerStep)),
@@ -301,15 +302,10 @@ public:
             return;
         }
         step -= pairSteps;
-        if (rows == 1)
+        if (step < rows)
         {
-            fftwf_execute_dft (rowBackward, complex (s.work.data()), complex (data));
-        }
-        else if (step < rows)
-        {
-            gatherBins (step, s.work.data(), s.row.data());
             float* out = data + 2 * step * rowLength;
-            fftwf_execute_dft (rowBackward, complex (s.row.data()), complex (out));
+            fftwf_execute_dft (rowBackward, complex (s.work.data() + 2 * step * rowLength), complex (out));
             if (step > 0)
                 twiddle (out, step, -1.0f);
         }
@@ -384,16 +380,6 @@ private:
         std::fill (row + 2 * full, row + 2 * rowLength, 0.0f);
         if (full < rowLength && 2 * (r + rows * full) < valid)
             row[2 * full] = finiteOrZero (x[2 * (r + rows * full)]);
-    }
-
-    // Row r of the complex transform: bins r + R m.
-    void gatherBins (std::size_t r, const float* __restrict z, float* __restrict row) const noexcept
-    {
-        for (std::size_t m = 0; m < rowLength; ++m)
-        {
-            row[2 * m] = z[2 * (r + rows * m)];
-            row[2 * m + 1] = z[2 * (r + rows * m) + 1];
-        }
     }
 
     // Row r times w^(sign r k), w = exp(-2 pi i / H).
@@ -484,6 +470,8 @@ private:
     // X -> Z, the inverse of separate, scaled by 2 so that the H-point
     // inverse gives N times the samples: A = X[k] + conj X[H-k],
     // C = W^-k (X[k] - conj X[H-k]), Z[k] = A + iC, Z[H-k] = conj A + i conj C.
+    // Z is written row by row (see rowMajor), so that each inverse row step reads its
+    // row in one run instead of gathering every R-th bin.
     void combine (std::size_t step, const float* x, float* z) const noexcept
     {
         if (step == 0)
@@ -491,18 +479,19 @@ private:
             const float dc = x[0], nyquist = x[h];
             z[0] = dc + nyquist;
             z[1] = dc - nyquist;
-            z[h] = 2.0f * x[h / 2];
-            z[h + 1] = -2.0f * x[h + h / 2];
+            float* middle = z + 2 * rowMajor (h / 2);
+            middle[0] = 2.0f * x[h / 2];
+            middle[1] = -2.0f * x[h + h / 2];
         }
         const std::size_t k0 = firstPair (step);
         const auto count = static_cast<std::ptrdiff_t> (endPair (step) - k0);
         const auto half = static_cast<std::ptrdiff_t> (h);
         const float* __restrict xl = x + k0;
         const float* __restrict xh = x + (h - k0);
-        float* __restrict zl = z + 2 * k0;
-        float* __restrict zh = z + 2 * (h - k0);
         const float* __restrict wRe = halfTurnRe.data() + k0;
         const float* __restrict wIm = halfTurnIm.data() + k0;
+        const auto low = [&] (std::ptrdiff_t j) { return z + 2 * rowMajor (k0 + static_cast<std::size_t> (j)); };
+        const auto high = [&] (std::ptrdiff_t j) { return z + 2 * rowMajor (h - k0 - static_cast<std::size_t> (j)); };
         std::ptrdiff_t j = 0;
 #if defined(__SSE2__)
         const __m128 sign = _mm_set1_ps (-0.0f);
@@ -517,11 +506,31 @@ private:
             const __m128 cr = _mm_sub_ps (_mm_mul_ps (wr, br), _mm_mul_ps (wi, bi));
             const __m128 ci = _mm_add_ps (_mm_mul_ps (wr, bi), _mm_mul_ps (wi, br));
             const __m128 lowRe = _mm_sub_ps (ar, ci), lowIm = _mm_add_ps (ai, cr);
-            _mm_storeu_ps (zl + 2 * j, _mm_unpacklo_ps (lowRe, lowIm));
-            _mm_storeu_ps (zl + 2 * j + 4, _mm_unpackhi_ps (lowRe, lowIm));
-            const __m128 highRe = reversed (_mm_add_ps (ar, ci)), highIm = reversed (_mm_sub_ps (cr, ai));
-            _mm_storeu_ps (zh - 2 * j - 6, _mm_unpacklo_ps (highRe, highIm));
-            _mm_storeu_ps (zh - 2 * j - 2, _mm_unpackhi_ps (highRe, highIm));
+            const __m128 highRe = _mm_add_ps (ar, ci), highIm = _mm_sub_ps (cr, ai);
+            // Lane l holds bins k + l and H - k - l, each pair stored where its row wants it.
+            const auto store = [j] (__m128 re, __m128 im, const auto& at)
+            {
+                const __m128 first = _mm_unpacklo_ps (re, im), second = _mm_unpackhi_ps (re, im);
+                _mm_storel_pi (reinterpret_cast<__m64*> (at (j)), first);
+                _mm_storeh_pi (reinterpret_cast<__m64*> (at (j + 1)), first);
+                _mm_storel_pi (reinterpret_cast<__m64*> (at (j + 2)), second);
+                _mm_storeh_pi (reinterpret_cast<__m64*> (at (j + 3)), second);
+            };
+            if (rows == 1)
+            {
+                float* const lo = low (j);
+                float* const hi = high (j);
+                _mm_storeu_ps (lo, _mm_unpacklo_ps (lowRe, lowIm));
+                _mm_storeu_ps (lo + 4, _mm_unpackhi_ps (lowRe, lowIm));
+                const __m128 re = reversed (highRe), im = reversed (highIm);
+                _mm_storeu_ps (hi - 6, _mm_unpacklo_ps (re, im));
+                _mm_storeu_ps (hi - 2, _mm_unpackhi_ps (re, im));
+            }
+            else
+            {
+                store (lowRe, lowIm, low);
+                store (highRe, highIm, high);
+            }
         }
 #endif
         for (; j < count; ++j)
@@ -532,12 +541,18 @@ private:
             const float br = xr - mr, bi = xi - mi;
             const float wr = wRe[j], wi = wIm[j];
             const float cr = wr * br - wi * bi, ci = wr * bi + wi * br;
-            zl[2 * j] = ar - ci;
-            zl[2 * j + 1] = ai + cr;
-            zh[-2 * j] = ar + ci;
-            zh[1 - 2 * j] = cr - ai;
+            float* const lo = low (j);
+            float* const hi = high (j);
+            lo[0] = ar - ci;
+            lo[1] = ai + cr;
+            hi[0] = ar + ci;
+            hi[1] = cr - ai;
         }
     }
+
+    // Where bin k of the complex transform sits with the bins of each row together: row
+    // k mod R, position k / R (natural order when R = 1).
+    std::size_t rowMajor (std::size_t k) const noexcept { return (k & (rows - 1)) * rowLength + (k >> rowShift); }
 
 #if defined(__SSE2__)
     static __m128 reversed (__m128 v) noexcept { return _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3)); }
@@ -546,6 +561,7 @@ private:
     const std::size_t n, h;
     const std::size_t rowLength;      // M, complex points per row
     const std::size_t rows;           // R
+    const std::size_t rowShift;       // log2 R
     const std::size_t columnSteps;
     const std::size_t columnsPerStep;
     const std::size_t pairSteps;

@@ -115,11 +115,12 @@ private:
 // the complex transform into the two real halves' spectra and combines them
 // into the real spectrum. The inverse runs the same kinds of steps backwards:
 // pairs, rows, columns. Between column and pair steps the complex transform
-// stays in FFTW's interleaved layout in the Scratch: the pair steps read it
-// from there and write the spectrum (or, inverse, read the spectrum and write
-// it there), so no pass only reorders it. The inverse's rows then land in its
-// output and its columns run there in place, so that a transform in progress
-// needs only N floats of Scratch besides its input and output.
+// stays in FFTW's interleaved layout in the Scratch: the forward's pair steps
+// read it from there and write the spectrum; the inverse's read the spectrum
+// and write it there row by row, so that each inverse row step hands FFTW its
+// row as it lies. No pass only reorders. The inverse's rows land in its output
+// and its columns run there in place, so that a transform in progress needs
+// only N floats of Scratch besides its input and output.
 //
 // A transform in progress keeps all its state in the Scratch passed to its
 // steps (and in its output), and the steps only read the object, so one

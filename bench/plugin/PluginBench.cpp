@@ -11,7 +11,8 @@
 //   plugin_bench idle <bundle> [seconds]
 //       Ours at EMT 8 s: 1 s of noise, 20 s for the tail to die, then the process CPU time of
 //       `seconds` (default 160) of exact silence against that of the same stretch of noise
-//       on a second instance, in alternating chunks, 256-sample blocks.
+//       on a second instance, in alternating chunks, 256-sample blocks; then the process CPU
+//       time of 5 s of wall time in which the host calls nothing.
 //   plugin_bench memory <bundle>
 //       VmRSS with 1, 2 and 8 instances of ours, each activated at 48 kHz and run for a block;
 //       and the time to instantiate and activate each further instance.
@@ -429,6 +430,14 @@ int idle (LilvWorld* world, double seconds)
                  "noise %.3f s (%.2f %%): silence / noise %.2f %% (target <= 3 %%)\n",
                  seconds, spent[0] * 1.0e-6, 100.0 * spent[0] * 1.0e-6 / seconds, spent[1] * 1.0e-6,
                  100.0 * spent[1] * 1.0e-6 / seconds, 100.0 * spent[0] / spent[1]);
+
+    // A host with nothing to play calls nothing: what the plug-in's own threads cost meanwhile.
+    constexpr double restSeconds = 5.0;
+    const double restStart = processMicroseconds();
+    std::this_thread::sleep_for (std::chrono::duration<double> (restSeconds));
+    const double rest = (processMicroseconds() - restStart) * 1.0e-6;
+    std::printf ("Two instances, no calls for %.0f s of wall time: process CPU time %.1f ms (%.3f %% of a core)\n",
+                 restSeconds, rest * 1.0e3, 100.0 * rest / restSeconds);
     return 0;
 }
 } // namespace

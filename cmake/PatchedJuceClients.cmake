@@ -53,6 +53,9 @@ function(orvex_use_patched_clients vst3_target lv2_target)
     endforeach()
     # Both wrappers find the patched headers ahead of the system's (the LV2 client includes
     # its message thread by the module's path).
-    target_include_directories(${vst3_target} BEFORE PRIVATE "${root}")
-    target_include_directories(${lv2_target} BEFORE PRIVATE "${root}")
+    foreach(wrapper ${vst3_target} ${lv2_target})
+        if(TARGET ${wrapper}) # a Windows build has no LV2
+            target_include_directories(${wrapper} BEFORE PRIVATE "${root}")
+        endif()
+    endforeach()
 endfunction()

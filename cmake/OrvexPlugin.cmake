@@ -1,4 +1,5 @@
 include("${CMAKE_CURRENT_LIST_DIR}/PatchedJuceClients.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/WideBuild.cmake")
 
 # The maker's and the product's names, stated once: the code reads them as JucePlugin_Manufacturer
 # and JucePlugin_Name (the folders of settings and presets), the install scripts from this file.
@@ -83,6 +84,7 @@ function(orvex_add_plugin)
     endif()
     # The plate model, so that a decay time between the bank's steps is rendered when chosen.
     target_link_libraries(OrvexPlate PRIVATE orvex_plate_synth)
+    orvex_add_wide_build(OrvexPlate)
     orvex_use_patched_clients(OrvexPlate_VST3 OrvexPlate_LV2)
 
     if(NOT WIN32)

@@ -139,6 +139,16 @@ void ReverbEngine::applyTargets (const ParameterValues& values, bool timeRests, 
     bypass.setTargets ({ 1.0f - v[Parameter::bypass] });
 }
 
+bool ReverbEngine::wideBuildAvailable() noexcept
+{
+#if defined(ORVEX_HAS_WIDE_BUILD)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
 // Each stage keeps its own state and sees its samples in order, so running one
 // stage over the whole chunk before the next gives exactly the per-sample result,
 // while each stage's recursion runs in a short loop the processor can overlap from
@@ -146,6 +156,13 @@ void ReverbEngine::applyTargets (const ParameterValues& values, bool timeRests, 
 void ReverbEngine::processChunk (StereoSample* samples, int numSamples) noexcept
 {
     assert (numSamples <= chunkSize);
+#if defined(ORVEX_HAS_WIDE_BUILD) && ! defined(ORVEX_WIDE_BUILD)
+    if (useWideBuild)
+    {
+        orvexWideProcessChunk (*this, samples, numSamples);
+        return;
+    }
+#endif
     const bool multirate = reverb.rate().factor != 1;
     std::array<StereoSample, chunkSize> wet, dry;
     std::array<float, chunkSize> makeups;
@@ -231,3 +248,11 @@ void ReverbEngine::process (float* left, float* right, int numSamples, const Par
     }
 }
 } // namespace orvex
+
+#if defined(ORVEX_WIDE_BUILD)
+// This file built for AVX2: the one function of that build the plain one calls.
+extern "C" void orvexWideProcessChunk (orvex::ReverbEngine& engine, orvex::StereoSample* samples, int numSamples) noexcept
+{
+    engine.processChunk (samples, numSamples);
+}
+#endif

@@ -20,6 +20,14 @@
 
 namespace orvex
 {
+class ReverbEngine;
+} // namespace orvex
+
+// The engine's chunk in the build for AVX2 (cmake/WideBuild.cmake), where there is one.
+extern "C" void orvexWideProcessChunk (orvex::ReverbEngine& engine, orvex::StereoSample* samples, int numSamples) noexcept;
+
+namespace orvex
+{
 // The whole signal chain of the plug-in, free of any host: prepare for a rate, then
 // process blocks of stereo samples with the parameters' plain values.
 //
@@ -85,7 +93,13 @@ public:
     // stages: for a selection made on the message thread while the audio thread may run.
     void preload (const ParameterValues& values);
 
+    // Whether the chain and the core run their build for AVX2: where the library has one and
+    // the processor runs AVX2. It gives the same bits as the plain build; tests compare the two.
+    static bool wideBuildAvailable() noexcept;
+    bool useWideBuild = wideBuildAvailable();
+
 private:
+    friend void ::orvexWideProcessChunk (orvex::ReverbEngine&, orvex::StereoSample*, int) noexcept;
     void processChunk (StereoSample* samples, int numSamples) noexcept;
     void applyTargets (const ParameterValues& values, bool timeRests, bool mayWait) noexcept;
 

@@ -14,6 +14,8 @@
 
 #include <fftw3.h>
 
+#include "Cpu.h"
+
 namespace orvex
 {
 // Alignment of every buffer handed to FFT: a cache line, enough for any SIMD
@@ -246,21 +248,15 @@ template <std::size_t Count, std::size_t Sums>
     }
 }
 
-inline bool hasAvx2AndFma() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-}
-
 template <std::size_t Half>
 MultiplyAccumulate pickMultiplyAccumulate() noexcept
 {
-    return hasAvx2AndFma() ? &multiplyAccumulateAvx2<Half> : &multiplyAccumulateBaseline<Half>;
+    return cpu::hasAvx2AndFma() ? &multiplyAccumulateAvx2<Half> : &multiplyAccumulateBaseline<Half>;
 }
 
 inline MultiplyAccumulateProducts pickMultiplyAccumulateProducts() noexcept
 {
-    return hasAvx2AndFma() ? &multiplyAccumulateProductsAvx2 : &multiplyAccumulateProductsBaseline;
+    return cpu::hasAvx2AndFma() ? &multiplyAccumulateProductsAvx2 : &multiplyAccumulateProductsBaseline;
 }
 #else
 template <std::size_t Half>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Cpu.h"
 #include "dsp/StereoSample.h"
 
 #include <cmath>
@@ -37,11 +38,7 @@ inline StereoSample tanh (StereoSample x) noexcept
 namespace tanhDetail
 {
 // Whether the processor and the system run AVX2, asked once when the library loads.
-inline const bool eightLanes = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
+inline const bool eightLanes = cpu::hasAvx2();
 
 // Four pairs per call, as many as n holds; returns how many pairs it did. The eight-lane
 // variant gives the four-lane one's values to the bit (compared over every float).

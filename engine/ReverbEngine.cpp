@@ -1,5 +1,7 @@
 #include "engine/ReverbEngine.h"
 
+#include "dsp/Cpu.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -142,8 +144,7 @@ void ReverbEngine::applyTargets (const ParameterValues& values, bool timeRests, 
 bool ReverbEngine::wideBuildAvailable() noexcept
 {
 #if defined(ORVEX_HAS_WIDE_BUILD)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
+    return cpu::hasAvx2();
 #else
     return false;
 #endif

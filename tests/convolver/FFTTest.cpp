@@ -99,7 +99,7 @@ TEST (FFT, ProductsInOneCallEqualTheProductsOneAfterTheOther)
     constexpr std::size_t half = 64;
     std::vector<MultiplyAccumulateProducts> implementations { &multiplyAccumulateProductsBaseline };
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (hasAvx2AndFma())
+    if (cpu::hasAvx2AndFma())
         implementations.push_back (&multiplyAccumulateProductsAvx2);
 #endif
     const std::pair<std::size_t, std::size_t> shapes[] { { 1, 1 }, { 1, 4 }, { 2, 4 }, { 3, 3 }, { 3, 6 }, { 4, 8 } };

@@ -4,14 +4,15 @@
 # and both give the same bits. The plain build picks it per engine when the processor runs
 # AVX2 (ReverbEngine::useWideBuild).
 #
-# Code built for AVX2 must never stand in for a plain function on a processor without it.
-# Inline functions and templates are emitted by every object that uses them, in groups the
-# linker merges, any object's copy serving all. So the two objects are linked into one,
-# its groups dissolved and every symbol it defines made local but the one entry the plain
-# build calls: its copies of inline functions serve only its own code. (Without GNU unique
-# symbols, the inline variables and function statics are ordinary weak ones, made local
-# with the rest: its own copies, which the plain build's prepare never sees; the audio
-# path reads none that prepare sets up.)
+# Code built for AVX2 must never run on a processor without it:
+# - Inline functions and templates are emitted by every object that uses them, in groups
+#   the linker merges, any object's copy serving all. So the two objects are linked into
+#   one, its groups dissolved and every symbol it defines made local but the one entry the
+#   plain build calls: its copies serve only its own code. (Without GNU unique symbols its
+#   inline variables and function statics are ordinary weak symbols, made local with the
+#   rest: copies of its own, which the audio path does not read.)
+# - It runs nothing when the library loads: it has no static initialisers.
+# A test checks both on the object (tests/engine).
 function(orvex_add_wide_build target)
     if(NOT (CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64"
             AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_OBJCOPY AND CMAKE_LINKER))

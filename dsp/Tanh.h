@@ -37,8 +37,13 @@ inline StereoSample tanh (StereoSample x) noexcept
 #if defined(ORVEX_VECTOR_TANH)
 namespace tanhDetail
 {
-// Whether the processor and the system run AVX2, asked once when the library loads.
+// Whether the processor and the system run AVX2, asked once when the library loads; code
+// built for AVX2 knows it (and so runs nothing when it loads, see cmake/WideBuild.cmake).
+#if defined(__AVX2__)
+inline constexpr bool eightLanes = true;
+#else
 inline const bool eightLanes = cpu::hasAvx2();
+#endif
 
 // Four pairs per call, as many as n holds; returns how many pairs it did. The eight-lane
 // variant gives the four-lane one's values to the bit (compared over every float).

@@ -1,9 +1,9 @@
 # JUCE 7.0.5's VST3 and LV2 clients with our fixes (cmake/patches/juce-vst3-client.patch,
-# cmake/patches/juce-lv2-client.patch, cmake/patches/juce-linux-message-thread.patch). The build copies the juce_audio_plugin_client
-# module and juce_VST3Common.h from the system's JUCE into the build tree and patches
-# the copies; the VST3 and LV2 wrapper targets then compile the copied module, and the
-# VST3 one finds the patched juce_VST3Common.h ahead of the system one. The system's
-# JUCE stays untouched.
+# cmake/patches/juce-lv2-client.patch, cmake/patches/juce-linux-message-thread.patch).
+# The build copies the juce_audio_plugin_client module and juce_VST3Common.h from the
+# system's JUCE into the build tree and patches the copies; the VST3 and LV2 wrapper
+# targets then compile the copied module, and the VST3 one finds the patched
+# juce_VST3Common.h ahead of the system one. The system's JUCE stays untouched.
 
 find_program(ORVEX_PATCH_PROGRAM patch REQUIRED)
 
